@@ -1,0 +1,137 @@
+// The data connection: one open data file, statements in the Jet dialect
+// with "?" parameters, integer recordset handles and transactions.
+//
+// Failures are results (false, handle 0, an empty value), never exceptions
+// and never messages: callers report them in their own words.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace db {
+
+enum class Type { Null, Text, Integer, Double, Boolean, DateTime };
+
+// A field value, keeping the type of its column. Reading a NULL gives the
+// column type's empty value ("" / 0 / false / invalid date) through the as_*
+// conversions; is_null() tells it apart.
+class Value {
+ public:
+  Value() = default;
+  static Value null(Type column_type = Type::Null);
+  static Value of_text(std::string v);
+  static Value of_integer(long long v);
+  static Value of_double(double v);
+  static Value of_bool(bool v);
+  static Value of_datetime(const QDateTime& v);
+
+  Type type() const { return type_; }
+  bool is_null() const { return null_; }
+
+  // Text as the system converts values: numbers in the general number form,
+  // booleans "真"/"假", dates as the date text; NULL gives "".
+  std::string as_text() const;
+  // Numbers; a text is read as a number (0 when it is not one); true is 1.
+  double as_number() const;
+  long long as_integer() const;
+  // Booleans; any non-zero number is true; a text is true when non-empty and
+  // not "0" / "假" / "false" (no case).
+  bool as_bool() const;
+  QDateTime as_datetime() const;
+
+ private:
+  Type type_ = Type::Null;
+  bool null_ = true;
+  std::variant<std::monostate, std::string, long long, double, bool, QDateTime> v_;
+};
+
+// A statement parameter bound to the next "?".
+class Param {
+ public:
+  Param(std::nullptr_t) : v_(std::monostate{}) {}
+  Param(const char* v) : v_(std::string(v)) {}
+  Param(std::string v) : v_(std::move(v)) {}
+  Param(std::string_view v) : v_(std::string(v)) {}
+  Param(double v) : v_(v) {}
+  Param(int v) : v_(static_cast<long long>(v)) {}
+  Param(long long v) : v_(v) {}
+  Param(bool v) : v_(v) {}
+  Param(const QDateTime& v) : v_(v) {}
+  Param(const QDate& v) : v_(QDateTime(v, QTime(0, 0))) {}
+
+  using Storage = std::variant<std::monostate, std::string, double, long long, bool, QDateTime>;
+  const Storage& storage() const { return v_; }
+
+ private:
+  Storage v_;
+};
+
+using Params = std::vector<Param>;
+
+class Connection {
+ public:
+  Connection();
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Opens an existing data file (never creates one) and checks the password
+  // against the salted hash kept in the file. False for a missing file, a
+  // file that is not a data file or a wrong password; the file is untouched.
+  bool open(const std::string& path, const std::string& password);
+  // Closes every recordset and the file. Safe when not open.
+  void close();
+  bool is_open() const;
+  const std::string& path() const;
+
+  // One statement that returns no rows.
+  bool execute(std::string_view sql, const Params& params = {});
+
+  // A query: the handle stands on the first row; 0 when the query failed.
+  int query(std::string_view sql, const Params& params = {});
+
+  // True past the last row, and for 0 or a closed handle.
+  bool is_eof(int handle) const;
+  void move_first(int handle);
+  void move_next(int handle);
+  // Runs the query again and stands on its first row.
+  bool requery(int handle);
+
+  // A field of the current row: by name (without case; the first column of
+  // that name wins) or by 1-based position. A bad handle, a missing column or
+  // no current row gives a NULL value.
+  Value field(int handle, std::string_view column) const;
+  Value field(int handle, int position) const;
+  int field_count(int handle) const;
+  std::string field_name(int handle, int position) const;  // 1-based
+  int row_count(int handle) const;
+
+  void close_recordset(int handle);
+  void close_all_recordsets();
+
+  // One transaction at a time. commit() tells whether it succeeded; after a
+  // failed commit the transaction has been rolled back.
+  bool begin_transaction();
+  bool commit();
+  void rollback();
+  bool in_transaction() const;
+
+  // The autonumber of the last row inserted on this connection.
+  long long last_insert_id() const;
+
+  // The driver's last error text, for diagnostics and tests; never shown.
+  const std::string& last_error() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace db
