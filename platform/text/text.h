@@ -19,64 +19,82 @@ namespace text {
 
 // ---- GBK -------------------------------------------------------------------
 
-// UTF-8 -> GBK. A character GBK cannot encode becomes "??" (two bytes, so the
-// byte count matches gbk_length); an invalid UTF-8 byte becomes one "?".
+// UTF-8 -> GBK (glibc's GBK, which is code page 936: "€" is the one byte
+// 0x80). A character GBK cannot encode (emoji, Hangul, "©", "™" ...) becomes
+// "??" (two bytes, so the byte count matches gbk_length); a byte that does not
+// belong to well-formed UTF-8 (also overlong forms and surrogates) becomes one
+// "?".
 std::string utf8_to_gbk(std::string_view utf8);
 
 // GBK -> UTF-8. A byte sequence that is not valid GBK is replaced by U+FFFD
 // and skipped (one byte at a time); conversion never fails.
 std::string gbk_to_utf8(std::string_view gbk);
 
-// The length in GBK bytes of a UTF-8 text: ASCII 1, every other character 2
-// (also a character GBK cannot encode).
+// The length in GBK bytes of a UTF-8 text: ASCII and "€" 1, every other
+// character 2 (also a character GBK cannot encode), a stray byte 1. Always
+// utf8_to_gbk(utf8).size(), without converting.
 std::size_t gbk_length(std::string_view utf8);
 
 // The longest prefix of a UTF-8 text whose GBK length is at most max_bytes,
-// never splitting a character.
+// never splitting a character (a stray byte counts as one unit of 1).
 std::string gbk_prefix(std::string_view utf8, std::size_t max_bytes);
 
 // ---- numbers ---------------------------------------------------------------
 
-// The general number form: at most 13 significant digits, never an exponent,
-// trailing zeros and a trailing point dropped ("%g" style). -0 gives "0";
+// The general number form: at most 13 significant digits, never an exponent
+// (0.00001 gives "0.00001", 1e13 "10000000000000"), trailing zeros and a
+// trailing point dropped ("%g" style), always "." as the point. -0 gives "0";
 // NaN and infinities give "0" (they never reach a stored value).
 std::string number_to_text(double value);
 
-// A text "read as a number": blanks around it are ignored; then an optional
-// sign, digits with at most one point, at least one digit. Anything else
-// (also a numeric prefix such as "12abc", "1.2.3", "", "1e3") gives nullopt.
+// A text "read as a number": blanks (space, tab, CR, LF, VT, FF) around it
+// are ignored; then an optional sign, digits with at most one point, at least
+// one digit: "2." is 2, ".5" and "+.5" are 0.5. Anything else gives nullopt:
+// also a numeric prefix such as "12abc", "1.2.3", "", "-", ".", "1e3", "1,5",
+// "- 5", and a number too large for a double; one too small for it is 0.
+// "-0" gives 0. Locale-independent and allocation-free.
 std::optional<double> parse_number(std::string_view s);
 
 // parse_number, with 0 for a text that is not a number.
 double text_to_number(std::string_view s);
 
 // Integer value of a text as the INI and settings code reads it: the number
-// of parse_number cut toward zero; a text that is not a number gives 0.
+// of parse_number cut toward zero ("2.9" gives 2), held to the range of long
+// long; a text that is not a number gives 0.
 long long text_to_integer(std::string_view s);
 
 // Rounds to `places` decimals, half away from zero, on the decimal form of
-// the value (its 15 significant digits), so 2.675 gives 2.68 and 0.125 0.13.
-// Negative places round to tens, hundreds ...
+// the value (its 15 significant digits), so 2.675 gives 2.68, 1.005 1.01,
+// 0.125 0.13, -2.5 -3; the result is the double nearest to the rounded
+// decimal. Negative places round to tens, hundreds ... A value whose 15 digits
+// end before `places` is returned as it is; a zero result is never -0; NaN
+// and infinities pass through.
 double round_decimal(double value, int places);
 
 // Fixed decimals, as "%1.2f" writes them, after round_decimal: the form of
-// money and of the outbound prices.
+// money and of the outbound prices. Never "-0.00"; negative places write no
+// decimals. Always "." as the point.
 std::string format_fixed(double value, int places);
 
 // ---- dates -----------------------------------------------------------------
 
-// "%d年%d月%d日", followed by " H:MM:SS" only when the time is not midnight.
+// "%d年%d月%d日", followed by " H:MM:SS" only when the time is not midnight
+// (hour without a leading zero; milliseconds ignored): "2024年3月5日",
+// "2024年3月5日 8:07:09". An invalid value gives "".
 std::string format_date_text(const QDateTime& value);
 
-// year-month-day, plain numbers: 2024-3-5 (for "#...#" date literals).
+// year-month-day, plain numbers: 2024-3-5 (for "#...#" date literals). The
+// time is ignored; an invalid value gives "".
 std::string format_sql_date(const QDateTime& value);
 std::string format_sql_date(const QDate& value);
 
-// format_sql_date + " " + hour:minute:second, plain numbers: 2024-3-5 8:7:9.
+// format_sql_date + " " + hour:minute:second, plain numbers: 2024-3-5 8:7:9,
+// midnight 2024-3-5 0:0:0. An invalid value gives "".
 std::string format_sql_datetime(const QDateTime& value);
 
-// The current local date as year, two-digit month, day without leading zero:
-// 2024035 for 5 March 2024, 20240315 for 15 March 2024.
+// The current local date (text::today(), never UTC) as year, two-digit month,
+// day without leading zero: 2024035 for 5 March 2024, 20240315 for 15 March
+// 2024. An invalid date gives "".
 std::string ticket_number_date_prefix();
 std::string ticket_number_date_prefix(const QDate& local_date);
 
@@ -89,9 +107,14 @@ int find_text_index(const std::vector<std::string>& array, std::string_view text
 
 // ---- clock -----------------------------------------------------------------
 
-// The station's clock: local time. Tests fix it with ScopedTestClock.
+// The station's clock: local time, QDateTime::currentDateTime() unless a
+// ScopedTestClock is alive; a fixed value is given in local time (a UTC value
+// is converted). Meant for the GUI thread.
 QDateTime now();
 QDate today();
+
+// Fixes the clock while alive; the destructor restores the clock that was in
+// force before (an outer test clock, or the real one).
 
 class ScopedTestClock {
  public:
@@ -107,15 +130,23 @@ class ScopedTestClock {
 
 // ---- stored passwords --------------------------------------------------------
 
-// The stored form of a password: a salted yescrypt hash ("$y$..."), which no
-// plain password of up to 10 characters can be mistaken for.
+// The stored form of a password: a salted yescrypt hash from libxcrypt
+// ("$y$j9T$<salt>$<hash>", 73 characters with the default cost, about 30 ms),
+// which no plain password of up to 10 characters can be mistaken for.
+// Throws std::invalid_argument for a password holding NUL or longer than 512
+// bytes (crypt would cut it), std::runtime_error when the system gives no
+// random salt.
 std::string make_stored_password(std::string_view password);
 
 // True when `stored` is a stored form and `typed` hashes to it, or when
-// `stored` is an older file's plain password equal to `typed`.
+// `stored` is an older file's plain password equal to `typed` byte for byte
+// (an empty plain value matches only an empty typed text). The comparison
+// takes no less time where the texts differ early. A damaged stored form
+// matches nothing.
 bool stored_password_matches(std::string_view typed, std::string_view stored);
 
-// Whether a stored value is in the hashed form.
+// Whether a stored value is in the hashed form: "$y$", at least 20
+// characters, only crypt's characters (./0-9A-Za-z and four "$").
 bool is_hashed_password(std::string_view stored);
 
 }  // namespace text

@@ -1,0 +1,185 @@
+#include "platform/text/text.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+  return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+}
+
+struct DateTextCase {
+  QDateTime value;
+  const char* text;
+};
+
+TEST(FormatDateText, TimeOnlyWhenNotMidnight) {
+  const std::vector<DateTextCase> cases = {
+      {at(2024, 3, 5), "2024年3月5日"},
+      {at(2024, 3, 5, 8, 7, 9), "2024年3月5日 8:07:09"},
+      {at(2023, 12, 28, 23, 59, 59), "2023年12月28日 23:59:59"},
+      {at(2024, 1, 1, 0, 0, 1), "2024年1月1日 0:00:01"},
+      {at(2024, 1, 1, 0, 1, 0), "2024年1月1日 0:01:00"},
+      {at(2024, 1, 1, 12, 0, 0), "2024年1月1日 12:00:00"},
+      {at(2024, 1, 1, 0, 0, 0, 500), "2024年1月1日"},  // milliseconds are not shown
+      {QDateTime(), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::format_date_text(c.value), c.text) << c.text;
+}
+
+struct SqlCase {
+  QDateTime value;
+  const char* date;
+  const char* datetime;
+};
+
+TEST(FormatSqlDate, PlainNumbersWithoutLeadingZeros) {
+  const std::vector<SqlCase> cases = {
+      {at(2024, 3, 5), "2024-3-5", "2024-3-5 0:0:0"},
+      {at(2024, 3, 5, 8, 7, 9), "2024-3-5", "2024-3-5 8:7:9"},
+      {at(2023, 12, 28, 23, 59, 59), "2023-12-28", "2023-12-28 23:59:59"},
+      {at(2024, 1, 1), "2024-1-1", "2024-1-1 0:0:0"},
+      {at(2024, 10, 10, 10, 10, 10), "2024-10-10", "2024-10-10 10:10:10"},
+      {QDateTime(), "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::format_sql_date(c.value), c.date);
+    EXPECT_EQ(text::format_sql_datetime(c.value), c.datetime);
+  }
+  EXPECT_EQ(text::format_sql_date(QDate(2024, 1, 1)), "2024-1-1");
+  EXPECT_EQ(text::format_sql_date(QDate(2023, 12, 28)), "2023-12-28");
+  EXPECT_EQ(text::format_sql_date(QDate()), "");
+}
+
+struct PrefixCase {
+  QDate date;
+  const char* prefix;
+};
+
+TEST(TicketNumberDatePrefix, YearTwoDigitMonthPlainDay) {
+  const std::vector<PrefixCase> cases = {
+      {QDate(2024, 3, 5), "2024035"},   {QDate(2024, 3, 15), "20240315"},
+      {QDate(2024, 11, 1), "2024111"},  {QDate(2024, 12, 31), "20241231"},
+      {QDate(2024, 1, 1), "2024011"},   {QDate(2024, 10, 9), "2024109"},
+  };
+  for (const auto& c : cases) {
+    const std::string p = text::ticket_number_date_prefix(c.date);
+    EXPECT_EQ(p, c.prefix);
+    EXPECT_LE(p.size(), 8u);
+  }
+}
+
+// Runs the test in a time zone given as a POSIX TZ text, then restores it.
+class InTimeZone : public ::testing::Test {
+ protected:
+  void use(const char* tz) {
+    const char* old = std::getenv("TZ");
+    if (!saved_) saved_ = old ? std::optional<std::string>(old) : std::optional<std::string>("");
+    had_tz_ = had_tz_ || old != nullptr;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  void TearDown() override {
+    if (!saved_) return;
+    if (had_tz_)
+      setenv("TZ", saved_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+  std::optional<std::string> saved_;
+  bool had_tz_ = false;
+};
+
+TEST_F(InTimeZone, PrefixUsesTheLocalDateNotUtc) {
+  use("CST-8");  // eight hours ahead of UTC
+  // 07:30 on 6 March local time is still 5 March in UTC.
+  const QDateTime utc(QDate(2024, 3, 5), QTime(23, 30), QTimeZone::utc());
+  text::ScopedTestClock clock(utc);
+  EXPECT_EQ(text::now().time(), QTime(7, 30));
+  EXPECT_EQ(text::today(), QDate(2024, 3, 6));
+  EXPECT_EQ(text::ticket_number_date_prefix(), "2024036");
+}
+
+TEST_F(InTimeZone, PrefixBehindUtc) {
+  use("EST5");
+  const QDateTime utc(QDate(2024, 3, 6), QTime(2, 0), QTimeZone::utc());
+  text::ScopedTestClock clock(utc);
+  EXPECT_EQ(text::ticket_number_date_prefix(), "2024035");
+}
+
+TEST(Clock, TestClockFixesNowAndRestoresWhatWasBefore) {
+  const QDateTime before = QDateTime::currentDateTime();
+  const QDateTime real = text::now();
+  EXPECT_LE(std::abs(before.secsTo(real)), 5);
+  {
+    text::ScopedTestClock outer(at(2024, 3, 5, 8, 0, 0));
+    EXPECT_EQ(text::now(), at(2024, 3, 5, 8, 0, 0));
+    EXPECT_EQ(text::today(), QDate(2024, 3, 5));
+    EXPECT_EQ(text::ticket_number_date_prefix(), "2024035");
+    {
+      text::ScopedTestClock inner(at(2024, 11, 1, 23, 59, 59));
+      EXPECT_EQ(text::ticket_number_date_prefix(), "2024111");
+      inner.set(at(2024, 3, 15, 0, 0, 1));
+      EXPECT_EQ(text::ticket_number_date_prefix(), "20240315");
+    }
+    EXPECT_EQ(text::now(), at(2024, 3, 5, 8, 0, 0));
+    outer.set(at(2025, 1, 2));
+    EXPECT_EQ(text::today(), QDate(2025, 1, 2));
+  }
+  const QDateTime after = text::now();
+  EXPECT_LE(std::abs(QDateTime::currentDateTime().secsTo(after)), 5);
+  EXPECT_NE(after.date(), QDate(2025, 1, 2));
+}
+
+struct ReverseCase {
+  std::string in;
+  std::string out;
+};
+
+TEST(ReverseText, BytesInReverseOrder) {
+  const std::vector<ReverseCase> cases = {
+      {"", ""},         {"00123", "32100"},   {"7", "7"},
+      {" 12.5", "5.21 "}, {"\x01\x02\xFF", "\xFF\x02\x01"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::reverse_text(c.in), c.out) << c.in;
+}
+
+struct IndexCase {
+  std::vector<std::string> array;
+  std::string text;
+  int index;
+};
+
+std::vector<std::string> com_ports() {
+  std::vector<std::string> ports;
+  for (int i = 1; i <= 20; ++i) ports.push_back("COM" + std::to_string(i));
+  return ports;
+}
+
+TEST(FindTextIndex, OneBasedFirstExactMatch) {
+  const std::vector<IndexCase> cases = {
+      {{"1", "1.5", "2"}, "1.5", 2},
+      {com_ports(), "COM21", 0},
+      {com_ports(), "COM20", 20},
+      {com_ports(), "COM1", 1},
+      {com_ports(), "com1", 0},  // case counts
+      {com_ports(), "COM1 ", 0},
+      {{}, "x", 0},
+      {{}, "", 0},
+      {{"a", "b", "a"}, "a", 1},
+      {{"a", ""}, "", 2},
+      {{"无", "奇", "偶"}, "偶", 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::find_text_index(c.array, c.text), c.index) << c.text;
+}
+
+}  // namespace
