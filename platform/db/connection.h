@@ -53,6 +53,12 @@ class Value {
 };
 
 // A statement parameter bound to the next "?".
+//
+// Dates go in as QDate / QDateTime (stored 'YYYY-MM-DD HH:MM:SS'); a date
+// column refuses any other text. Booleans are stored 1/0. A number column
+// takes a number or a numeric text ("12.5") and refuses any other text. Text
+// columns take texts: a double given for one is stored as SQLite writes it
+// ("12.0"), so pass the text the window shows.
 class Param {
  public:
   Param(std::nullptr_t) : v_(std::monostate{}) {}
@@ -91,10 +97,14 @@ class Connection {
   bool is_open() const;
   const std::string& path() const;
 
-  // One statement that returns no rows.
+  // One statement that returns no rows. The statement is in the Jet dialect
+  // (platform/db/jet.h); it takes exactly one parameter per "?", and a second
+  // statement in the text is refused.
   bool execute(std::string_view sql, const Params& params = {});
 
   // A query: the handle stands on the first row; 0 when the query failed.
+  // The rows are read when the query runs, so an open recordset holds no
+  // lock and never stands in the way of a write, a commit or a rollback.
   int query(std::string_view sql, const Params& params = {});
 
   // True past the last row, and for 0 or a closed handle.

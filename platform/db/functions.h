@@ -1,0 +1,24 @@
+// SQL functions every connection to a data file registers: the Jet functions
+// the statements use and the ones the stored queries are built on.
+#pragma once
+
+struct sqlite3;
+
+namespace db {
+
+// now()            the station's clock (text::now), 'YYYY-MM-DD HH:MM:SS'
+// datediff(i, a, b) Jet's DateDiff for the interval 'd': the number of day
+//                  boundaries from a to b (b's day minus a's day); NULL when a
+//                  or b is NULL; an error for another interval or a value
+//                  that is not a date
+// round(x[, n])    half away from zero on the decimal form of x
+//                  (text::round_decimal), the rounding of every other figure
+//                  of the program; Jet's own Round rounds halves to even, so
+//                  a report total ending in an exact half can differ from the
+//                  old program in its last digit. NULL stays NULL; a text
+//                  that is not a number is an error.
+// station_address_part(address, n)  schema::address_part (the view columns
+//                  乡, 村, 屯)
+bool register_station_functions(sqlite3* db);
+
+}  // namespace db
