@@ -1,0 +1,48 @@
+// Where a report's rows come from: a connection string and an SQL text give
+// an in-memory table. The program reads the data file through the data layer
+// (data_file_source); tests may hand the engine rows of their own.
+#pragma once
+
+#include "platform/report/value.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace report {
+
+struct Table {
+  std::vector<std::string> columns;
+  std::vector<std::vector<Value>> rows;
+
+  // The index of a column by name (without case; the first of that name
+  // wins), -1 when there is none.
+  int column_index(std::string_view name) const;
+};
+
+// The parts of a connection string the engine uses:
+// "ODBC;DBQ=<folder>\sgdat.dat;Driver={Microsoft Access Driver (*.mdb)};Pwd=<password>".
+// Keys match without case; a value may be enclosed in braces (then it may
+// hold ";"); "\" in the file path reads as "/".
+struct ConnectionInfo {
+  bool valid = false;  // a DBQ was given
+  std::string path;
+  std::string password;
+};
+ConnectionInfo parse_connection_string(std::string_view connection);
+
+class DataSource {
+ public:
+  virtual ~DataSource() = default;
+  // Runs one query over the data the connection string names. False, with
+  // `out` empty, when the connection or the query fails.
+  virtual bool fetch(const std::string& connection, const std::string& sql, Table* out) = 0;
+};
+
+// Reads the data file through the data layer: each fetch opens its own
+// connection (password checked, stored-query views regenerated), reads every
+// row and closes the connection again, so no report ever holds the file open.
+std::shared_ptr<DataSource> data_file_source();
+
+}  // namespace report

@@ -1,0 +1,162 @@
+// Printing and previewing: a real printer through Qt (CUPS), or a PDF file.
+#include "platform/report/document.h"
+#include "platform/report/print_viewer.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace report {
+
+namespace {
+
+QPageLayout page_layout(const PageSetup& setup) {
+  // Named sizes go to the printer by name, so its driver picks the paper;
+  // the layout itself always covers the whole sheet (our margins are ours).
+  QPageSize size;
+  if (setup.size == "A3") size = QPageSize(QPageSize::A3);
+  else if (setup.size == "A4") size = QPageSize(QPageSize::A4);
+  else if (setup.size == "A5") size = QPageSize(QPageSize::A5);
+  else if (setup.size == "B5") size = QPageSize(QPageSize::B5);
+  else if (setup.size == "Letter") size = QPageSize(QPageSize::Letter);
+  else size = QPageSize(QSizeF(setup.width * 10.0, setup.height * 10.0), QPageSize::Millimeter, QString(),
+                        QPageSize::ExactMatch);
+  return QPageLayout(size, setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                     QPageLayout::Millimeter);
+}
+
+}  // namespace
+
+int Report::run_dialog(QDialog& dialog) {
+  if (dialog_runner_) return dialog_runner_(dialog);
+  return dialog.exec();
+}
+
+void Report::tell(const std::string& text) {
+  if (message_hook_) {
+    message_hook_(text);
+    return;
+  }
+  QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdString(text), QMessageBox::Ok,
+                  dialog_parent_.data());
+  run_dialog(box);
+}
+
+bool Report::print_document(const Document& document, bool show_dialog) {
+  QPrinter printer(QPrinter::HighResolution);
+  if (!print_output_file_.empty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(print_output_file_));
+  } else {
+    if (!printer_name_.empty()) printer.setPrinterName(QString::fromStdString(printer_name_));
+    // Qt falls back to a PDF writer without a file when there is no such
+    // printer: that is no print.
+    if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty()) {
+      tell(printer_name_.empty() ? "打印失败：没有可用的打印机" : "打印失败：找不到打印机 " + printer_name_);
+      return false;
+    }
+  }
+  printer.setFullPage(true);
+  printer.setPageLayout(page_layout(document.setup));
+  printer.setDocName(QString::fromStdString(template_path_.empty() ? std::string("report") : template_path_));
+  if (show_dialog) {
+    QPrintDialog dialog(&printer, dialog_parent_.data());
+    dialog.setObjectName("打印对话框");
+    if (run_dialog(dialog) != QDialog::Accepted) return false;
+  }
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    tell(printer.outputFormat() == QPrinter::PdfFormat ? "打印失败：无法写入文件 " + print_output_file_
+                                                       : "打印失败：打印机 " + printer.printerName().toStdString() +
+                                                             " 不能打印");
+    return false;
+  }
+  const double px_per_mm = printer.resolution() / 25.4;
+  for (int i = 0; i < static_cast<int>(document.pages.size()); ++i) {
+    if (i > 0 && !printer.newPage()) {
+      painter.end();
+      tell("打印失败");
+      return false;
+    }
+    paint_page(painter, document, i, px_per_mm);
+  }
+  if (!painter.end()) {
+    tell("打印失败");
+    return false;
+  }
+  fire_print_finished();
+  return true;
+}
+
+bool Report::print(bool show_dialog) { return print_document(make_document(), show_dialog); }
+
+bool Report::export_pdf(const std::string& path) {
+  const Document doc = make_document();
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(path));
+  printer.setFullPage(true);
+  printer.setPageLayout(page_layout(doc.setup));
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  const double px_per_mm = printer.resolution() / 25.4;
+  for (int i = 0; i < static_cast<int>(doc.pages.size()); ++i) {
+    if (i > 0 && !printer.newPage()) {
+      painter.end();
+      return false;
+    }
+    paint_page(painter, doc, i, px_per_mm);
+  }
+  return painter.end();
+}
+
+bool Report::print_preview(bool modal) {
+  if (preview_) delete preview_.data();
+  auto* dialog = new QDialog(dialog_parent_.data());
+  dialog->setObjectName("打印预览");
+  dialog->setWindowTitle("打印预览");
+  dialog->resize(900, 700);
+  auto* layout = new QVBoxLayout(dialog);
+  auto* viewer = new PrintViewer(dialog);
+  viewer->setObjectName("打印显示器");
+  viewer->attach(this);
+  layout->addWidget(viewer, 1);
+  auto* buttons = new QHBoxLayout;
+  auto* print_button = new QPushButton("打印", dialog);
+  print_button->setObjectName("按钮_打印");
+  print_button->setAutoDefault(false);
+  auto* close_button = new QPushButton("关闭", dialog);
+  close_button->setObjectName("按钮_关闭");
+  close_button->setAutoDefault(false);
+  buttons->addStretch(1);
+  buttons->addWidget(print_button);
+  buttons->addWidget(close_button);
+  layout->addLayout(buttons);
+  QObject::connect(print_button, &QPushButton::clicked, dialog, [viewer] { viewer->print(true); });
+  QObject::connect(close_button, &QPushButton::clicked, dialog, &QDialog::reject);
+  viewer->start();
+  preview_ = dialog;
+  if (modal) {
+    run_dialog(*dialog);
+    delete dialog;
+    return true;
+  }
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
+  return true;
+}
+
+std::vector<std::string> installed_printer_names() {
+  std::vector<std::string> out;
+  for (const QString& name : QPrinterInfo::availablePrinterNames()) out.push_back(name.toStdString());
+  return out;
+}
+
+}  // namespace report

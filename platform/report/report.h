@@ -1,0 +1,329 @@
+// The report object: a template (page, bands, detail grid, named controls and
+// parameters), the data it is filled with, its events, and printing.
+//
+// A report is created empty, loaded from a template file (.grf, our JSON
+// form, see station_files/票据/模板格式.txt), given its connection string and
+// SQL, and then shown in a DisplayViewer or a PrintViewer, printed or
+// previewed. Everything set at run time (SQL, parameter values, fields,
+// columns, summary boxes) lasts until the template is loaded again.
+//
+// Lengths in the model are centimetres, as in the template.
+#pragma once
+
+#include "platform/report/data_source.h"
+#include "platform/report/value.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace report {
+
+class Report;
+struct Document;
+struct DisplayData;
+
+// Text alignment codes: horizontal left 1, centre 2, right 4, plus vertical
+// top 0x10, middle 0x20, bottom 0x40 (so 0x44 = 68 is bottom right).
+namespace align {
+constexpr int kLeft = 0x01, kCenter = 0x02, kRight = 0x04;
+constexpr int kTop = 0x10, kMiddle = 0x20, kBottom = 0x40;
+constexpr int kMiddleLeft = kMiddle | kLeft;
+constexpr int kMiddleCenter = kMiddle | kCenter;
+constexpr int kMiddleRight = kMiddle | kRight;
+constexpr int kBottomRight = kBottom | kRight;
+}  // namespace align
+
+struct FontSpec {
+  std::string name = "宋体";
+  double size = 10.5;  // points
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool operator==(const FontSpec& o) const {
+    return name == o.name && size == o.size && bold == o.bold && italic == o.italic &&
+           underline == o.underline;
+  }
+};
+
+enum class ControlKind { StaticBox, MemoBox, FieldBox, SummaryBox, SubReport, Line, Rect };
+
+// A named control of a band. Which members count depends on the kind.
+struct Control {
+  ControlKind kind = ControlKind::StaticBox;
+  std::string name;
+  double left = 0, top = 0, width = 3, height = 0.6;
+  // StaticBox: printed as it is; MemoBox: with [#name#] / [#name:format#]
+  // references to parameters, fields and 页码/页数 (PageNumber/PageCount).
+  std::string text;
+  std::string field;         // FieldBox: the field shown
+  std::string format;        // FieldBox, SummaryBox: the value format
+  std::string sum_column;    // SummaryBox: the column totalled (or a field name)
+  std::string align_column;  // SummaryBox: placed under this column when set
+  int text_align = align::kMiddleLeft;
+  std::optional<FontSpec> font;  // the band's font when unset
+  bool border = false;
+  bool wrap = false;             // MemoBox/StaticBox: wrap long text inside the box
+  double line_width = 0.75;      // Line, Rect and borders: points
+  std::unique_ptr<Report> report;  // SubReport: its own report object
+};
+
+class Band {
+ public:
+  double height = 0;  // 0: the band takes no room and prints nothing
+  bool visible = true;
+  std::optional<FontSpec> font;
+
+  const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+  int control_count() const { return static_cast<int>(controls_.size()); }
+  Control* control_at(int index);
+  Control* control(std::string_view name);
+  // Appends a control; for a SubReport it gets an empty report object.
+  Control& add_control(ControlKind kind);
+  void remove_control(int index);
+  void clear() { controls_.clear(); }
+
+  // A summary box totalling `column`, placed under `align_column`.
+  Control& add_summary_box(const std::string& column, const std::string& align_column);
+
+ private:
+  std::vector<std::unique_ptr<Control>> controls_;
+};
+
+// A field of the detail record set: a name for the value of a result column.
+struct Field {
+  std::string name;
+  std::string column;  // the result column; "" = the same as the name
+  std::string format;  // used where the column or box gives none
+};
+
+struct Column {
+  std::string name;
+  std::string title;
+  std::string field;  // the field shown; "" = the column's name
+  double width = 2.5;
+  int text_align = align::kMiddleLeft;
+  std::string format;
+  bool visible = true;
+};
+
+struct Group {
+  std::string name;
+  // The fields that make a group (comma separated); "" = all records form
+  // one group.
+  std::string by;
+  Band header;
+  Band footer;
+};
+
+class DetailGrid {
+ public:
+  std::string connection;
+  std::string sql;
+  double left = 0;  // the grid's offset from the left margin
+  double title_height = 0.7;
+  double row_height = 0.6;
+  bool show_title = true;
+  bool grid_lines = true;
+  std::optional<FontSpec> font;
+  std::optional<FontSpec> title_font;
+  std::vector<Field> fields;
+  std::vector<Column> columns;
+  std::vector<Group> groups;
+  // Free controls repeated for every record, under its row of columns.
+  Band content;
+
+  Column* column(std::string_view name);
+  int column_index(std::string_view name) const;
+  Group* group(int index) { return index >= 0 && index < int(groups.size()) ? &groups[index] : nullptr; }
+  Field* field(std::string_view name);
+};
+
+struct PageSetup {
+  std::string size = "A4";  // A3, A4, A5, B5, Letter, or "custom"
+  bool landscape = false;
+  double width = 21.0, height = 29.7;  // of a custom page, before orientation
+  double margin_left = 1.5, margin_top = 1.5, margin_right = 1.5, margin_bottom = 1.5;
+  // The page as printed (orientation applied), in cm.
+  double page_width() const;
+  double page_height() const;
+};
+
+// The report-event control of a window: the report raises its events here
+// while the control lives.
+class EventControl : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+ signals:
+  // A record has been fetched; its content is made after the handlers return.
+  void fetch_record();
+  // The pages reached the printer.
+  void print_finished();
+};
+
+using DialogRunner = std::function<int(QDialog&)>;
+using MessageHook = std::function<void(const std::string& text)>;
+
+class Report {
+ public:
+  Report();
+  ~Report();
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
+
+  // ---- template ----
+  // Loads a template file; discards everything set at run time. False for a
+  // missing, unreadable or malformed file: the report is then empty (it
+  // still runs and prints nothing).
+  bool load(const std::string& path);
+  // The same from the template's text.
+  bool load_from_text(std::string_view json);
+  bool is_loaded() const { return loaded_; }
+  const std::string& template_path() const { return template_path_; }
+  const std::string& load_error() const { return load_error_; }
+  // Back to the empty report.
+  void clear();
+
+  PageSetup& page() { return page_; }
+  FontSpec& font() { return font_; }
+  Band& report_header() { return report_header_; }
+  Band& page_header() { return page_header_; }
+  Band& page_footer() { return page_footer_; }
+  Band& report_footer() { return report_footer_; }
+  DetailGrid& detail() { return detail_; }
+  const DetailGrid& detail() const { return detail_; }
+  void set_report_header_visible(bool visible) { report_header_.visible = visible; }
+  bool report_header_visible() const { return report_header_.visible; }
+
+  // ---- data ----
+  void set_connection(const std::string& connection) { detail_.connection = connection; }
+  void set_sql(const std::string& sql) { detail_.sql = sql; }
+  const std::string& connection() const { return detail_.connection; }
+  const std::string& sql() const { return detail_.sql; }
+  // The report's own one-row record set: "ConnectionString" and "QuerySQL".
+  // False for any other name.
+  bool set_property(std::string_view name, const std::string& value);
+  const std::string& record_connection() const { return record_connection_; }
+  const std::string& record_sql() const { return record_sql_; }
+  // The reader of the data; the data file through the data layer unless
+  // replaced. Sub-reports use their parent's.
+  void set_data_source(std::shared_ptr<DataSource> source);
+  DataSource* data_source() const;
+
+  // ---- parameters ----
+  bool has_parameter(std::string_view name) const;
+  // Sets a parameter from a text; a name the template lacks does nothing.
+  void set_parameter(std::string_view name, const std::string& value);
+  std::string parameter(std::string_view name) const;
+  std::vector<std::string> parameter_names() const;
+
+  // ---- controls ----
+  // The named control of any band (report, page, group, content), or null.
+  Control* control(std::string_view name);
+  // Sets the text of a static or memo box; false when there is none.
+  bool set_control_text(std::string_view name, const std::string& text);
+  // The report object of a sub-report control, or null.
+  Report* subreport(std::string_view name);
+
+  // ---- fields of the current record ----
+  bool has_field(std::string_view name) const;
+  Value field(std::string_view name) const;
+  std::string field_text(std::string_view name) const;
+  int record_count() const;
+  int record_index() const { return current_; }  // 0-based, -1 when none
+
+  // ---- run-time additions ----
+  Field& add_field(const std::string& name, const std::string& column);
+  Column& add_column(const std::string& name, const std::string& title, const std::string& field,
+                     double width = 2.5, bool visible = true);
+
+  // ---- events ----
+  void route_events(EventControl* control) { events_ = control; }
+  EventControl* event_control() const { return events_.data(); }
+
+  // ---- running and printing ----
+  // Runs the queries and lays the pages out (raises the per-record event).
+  Document make_document();
+  // Runs the queries for a display viewer (raises the per-record event).
+  DisplayData make_display();
+
+  // Prints: show_dialog offers the printer dialog first. True only when the
+  // pages reached the printer (or the output file); then print-finished is
+  // raised. A failure is told through the message hook.
+  bool print(bool show_dialog);
+  // Opens the pages in a preview window; modal waits until it is closed.
+  bool print_preview(bool modal);
+  // Lays the report out and writes it as a PDF file.
+  bool export_pdf(const std::string& path);
+  bool print_document(const Document& document, bool show_dialog);
+
+  // Prints go to this PDF file in place of the printer ("" = the printer).
+  void set_print_output_file(const std::string& path) { print_output_file_ = path; }
+  const std::string& print_output_file() const { return print_output_file_; }
+  // The printer by name ("" = the system's default printer).
+  void set_printer_name(const std::string& name) { printer_name_ = name; }
+
+  // How modal dialogs run (printer dialog, modal preview): default exec().
+  void set_dialog_runner(DialogRunner runner) { dialog_runner_ = std::move(runner); }
+  int run_dialog(QDialog& dialog);
+  // How a failure is told to the user: default a warning box run through the
+  // dialog runner.
+  void set_message_hook(MessageHook hook) { message_hook_ = std::move(hook); }
+  void tell(const std::string& text);
+  // The window the preview window belongs to (may be null).
+  void set_dialog_parent(QWidget* parent);
+
+ private:
+  friend class Runner;
+  friend class TemplateReader;
+
+  struct Parameter {
+    std::string name;
+    std::string value;
+  };
+
+  void fire_fetch_record();
+  void fire_print_finished();
+
+  bool loaded_ = false;
+  std::string template_path_;
+  std::string load_error_;
+  PageSetup page_;
+  FontSpec font_;
+  Band report_header_, page_header_, page_footer_, report_footer_;
+  DetailGrid detail_;
+  std::vector<Parameter> parameters_;
+  int parameters_version_ = 0;
+  std::string record_connection_, record_sql_;
+
+  // Filled by a run.
+  std::shared_ptr<const Table> data_;
+  std::vector<int> field_columns_;  // per declared field: its column in data_, -1
+  int current_ = -1;
+  bool running_ = false;
+  Report* parent_ = nullptr;  // set on sub-reports
+
+  std::shared_ptr<DataSource> source_;
+  QPointer<EventControl> events_;
+  DialogRunner dialog_runner_;
+  MessageHook message_hook_;
+  QPointer<QWidget> dialog_parent_;
+  std::string print_output_file_;
+  std::string printer_name_;
+  QPointer<QDialog> preview_;
+};
+
+// The names of the installed printers in the system's order.
+std::vector<std::string> installed_printer_names();
+
+}  // namespace report

@@ -1,0 +1,758 @@
+// Running a report: reading its rows, raising the per-record event, and
+// laying the bands, groups and rows out on pages (printing) or into grid
+// rows (display viewer).
+#include "platform/report/runner.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace report {
+
+// ---------------------------------------------------------------- flows ----
+
+int Flow::font_index(const FontSpec& spec) {
+  auto& fonts = document_.fonts;
+  for (std::size_t i = 0; i < fonts.size(); ++i)
+    if (fonts[i] == spec) return static_cast<int>(i);
+  fonts.push_back(spec);
+  return static_cast<int>(fonts.size()) - 1;
+}
+
+void Flow::put(Block& block, double y) {
+  Page& page = document_.pages.back();
+  const QString number = QString::number(page_number());
+  for (Item& it : block.items) {
+    it.y += y;
+    if (it.page_vars) {
+      it.text.replace(QChar(kPageNumberMark), number);
+      if (it.text.contains(QChar(kPageCountMark))) {
+        has_page_count_ = true;
+      } else {
+        it.page_vars = false;
+      }
+    }
+    page.items.push_back(std::move(it));
+  }
+  block.items.clear();
+}
+
+void Flow::finish() {
+  if (document_.pages.empty()) document_.pages.emplace_back();
+  if (!has_page_count_) return;
+  const QString count = QString::number(static_cast<int>(document_.pages.size()));
+  for (Page& page : document_.pages)
+    for (Item& it : page.items)
+      if (it.page_vars) {
+        it.text.replace(QChar(kPageCountMark), count);
+        it.page_vars = false;
+      }
+}
+
+PageFlow::PageFlow(Document& document) : Flow(document) {}
+
+void PageFlow::place(Block&& block) {
+  if (document_.pages.empty() || !started_) new_page();
+  if (!fresh_ && y_ + block.height > body_bottom() + 1e-6) {
+    end_page();
+    new_page();
+  }
+  put(block, y_);
+  y_ += block.height;
+  fresh_ = false;
+  if (on_placed) on_placed();
+}
+
+void PageFlow::place_furniture(Block&& block) {
+  const bool fresh = document_.pages.empty() || !started_ || fresh_;
+  place(std::move(block));
+  fresh_ = fresh && y_ <= body_bottom() + 1e-6;
+}
+
+double PageFlow::body_bottom() const {
+  return document_.height_mm() - document_.setup.margin_bottom * 10.0 - footer_height;
+}
+
+void PageFlow::new_page() {
+  document_.pages.emplace_back();
+  started_ = true;
+  y_ = document_.setup.margin_top * 10.0;
+  fresh_ = true;
+  if (page_start) {
+    std::vector<Block> blocks = page_start();
+    for (Block& b : blocks) {
+      put(b, y_);
+      y_ += b.height;
+    }
+  }
+}
+
+void PageFlow::end_page() {
+  if (!page_end || document_.pages.empty()) return;
+  std::vector<Block> blocks = page_end();
+  double y = body_bottom();
+  for (Block& b : blocks) {
+    put(b, y);
+    y += b.height;
+  }
+}
+
+void PageFlow::finish() {
+  if (!started_) new_page();
+  end_page();
+  Flow::finish();
+}
+
+ContinuousFlow::ContinuousFlow(Document& document) : Flow(document) {
+  document_.pages.emplace_back();
+}
+
+void ContinuousFlow::place(Block&& block) {
+  put(block, y_);
+  y_ += block.height;
+}
+
+// --------------------------------------------------------------- runner ----
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+bool is_page_number(std::string_view n) { return n == "页码" || same_name(n, "PageNumber"); }
+bool is_page_count(std::string_view n) { return n == "页数" || same_name(n, "PageCount"); }
+
+std::vector<std::string> split_names(const std::string& s) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i <= s.size()) {
+    std::size_t j = s.find_first_of(",;", i);
+    if (j == std::string::npos) j = s.size();
+    std::string part = s.substr(i, j - i);
+    while (!part.empty() && part.front() == ' ') part.erase(part.begin());
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    if (!part.empty()) out.push_back(part);
+    i = j + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+Runner::Runner(Report& report, double x_origin_mm) : report_(report), x_origin_(x_origin_mm) {}
+
+std::string Runner::detail_connection(const Report& r) {
+  if (!r.detail_.connection.empty()) return r.detail_.connection;
+  if (!r.record_connection_.empty()) return r.record_connection_;
+  return r.parent_ ? detail_connection(*r.parent_) : std::string();
+}
+
+std::string Runner::record_connection(const Report& r) {
+  if (!r.record_connection_.empty()) return r.record_connection_;
+  if (!r.detail_.connection.empty()) return r.detail_.connection;
+  return r.parent_ ? detail_connection(*r.parent_) : std::string();
+}
+
+void Runner::fetch() {
+  auto detail = std::make_shared<Table>();
+  DataSource* source = report_.data_source();
+  if (!report_.detail_.sql.empty() && source) {
+    if (!source->fetch(detail_connection(report_), report_.detail_.sql, detail.get())) *detail = Table();
+  }
+  // Every row as wide as the columns, whatever the source handed over.
+  for (auto& row : detail->rows) row.resize(detail->columns.size());
+  report_.data_ = detail;
+  data_ = detail.get();
+  record_ = Table();
+  if (!report_.record_sql_.empty() && source) {
+    if (!source->fetch(record_connection(report_), report_.record_sql_, &record_)) record_ = Table();
+    for (auto& row : record_.rows) row.resize(record_.columns.size());
+  }
+
+  // Fields: declared ones by their column, then every result column.
+  report_.field_columns_.clear();
+  for (const Field& f : report_.detail_.fields)
+    report_.field_columns_.push_back(data_->column_index(f.column.empty() ? f.name : f.column));
+
+  // Columns: a copy, so handlers that add columns do not disturb this run.
+  columns_.clear();
+  double x = report_.detail_.left * 10.0;
+  for (const Column& c : report_.detail_.columns) {
+    RunColumn rc;
+    rc.column = c;
+    rc.data_index = data_index_of_field(c.field.empty() ? c.name : c.field, &rc.field_format);
+    if (c.visible) {
+      rc.x = x;
+      x += c.width * 10.0;
+    }
+    columns_.push_back(std::move(rc));
+  }
+  grid_right_ = x;
+
+  groups_.clear();
+  for (const Group& g : report_.detail_.groups) {
+    RunGroup rg;
+    for (const std::string& name : split_names(g.by)) rg.key_columns.push_back(data_index_of_field(name, nullptr));
+    groups_.push_back(std::move(rg));
+  }
+}
+
+int Runner::data_index_of_field(std::string_view name, std::string* format) const {
+  const auto& fields = report_.detail_.fields;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (same_name(fields[i].name, name)) {
+      if (format) *format = fields[i].format;
+      return i < report_.field_columns_.size() ? report_.field_columns_[i] : -1;
+    }
+  }
+  return data_->column_index(name);
+}
+
+const Value* Runner::detail_value(std::string_view name, std::string* format) const {
+  const int row = report_.current_;
+  if (row < 0 || row >= static_cast<int>(data_->rows.size())) return nullptr;
+  const int col = data_index_of_field(name, format);
+  if (col < 0) return nullptr;
+  return &data_->rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+}
+
+const Value* Runner::record_value(std::string_view name) const {
+  if (record_.rows.empty()) return nullptr;
+  const int col = record_.column_index(name);
+  return col < 0 ? nullptr : &record_.rows.front()[static_cast<std::size_t>(col)];
+}
+
+const Value* Runner::lookup(std::string_view name, std::string* format) const {
+  if (prefer_record_) {
+    if (const Value* v = record_value(name)) return v;
+    return detail_value(name, format);
+  }
+  if (const Value* v = detail_value(name, format)) return v;
+  return record_value(name);
+}
+
+QString Runner::expand(const std::string& text, bool* page_vars) const {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t open = text.find("[#", i);
+    if (open == std::string::npos) break;
+    const std::size_t close = text.find("#]", open + 2);
+    if (close == std::string::npos) break;
+    out.append(text, i, open - i);
+    std::string name = text.substr(open + 2, close - open - 2);
+    std::string format;
+    if (const auto colon = name.find(':'); colon != std::string::npos) {
+      format = name.substr(colon + 1);
+      name.resize(colon);
+    }
+    if (is_page_number(name)) {
+      out += QString(QChar(kPageNumberMark)).toStdString();
+      *page_vars = true;
+    } else if (is_page_count(name)) {
+      out += QString(QChar(kPageCountMark)).toStdString();
+      *page_vars = true;
+    } else if (report_.has_parameter(name)) {
+      const std::string v = report_.parameter(name);
+      out += format.empty() ? v : format_value(Value::text(v), format);
+    } else {
+      std::string field_format;
+      if (const Value* v = lookup(name, &field_format))
+        out += format_value(*v, format.empty() ? field_format : format);
+    }
+    i = close + 2;
+  }
+  out.append(text, i, std::string::npos);
+  return qs(out);
+}
+
+FontSpec Runner::font_for(const Control& c, const Band& band, const FontSpec& section) const {
+  if (c.font) return *c.font;
+  if (band.font) return *band.font;
+  return section;
+}
+
+double Runner::sum(const std::string& column, int begin, int end) const {
+  int col = -1;
+  for (const RunColumn& rc : columns_)
+    if (same_name(rc.column.name, column)) {
+      col = rc.data_index;
+      break;
+    }
+  if (col < 0) col = data_index_of_field(column, nullptr);
+  if (col < 0) return 0.0;
+  double total = 0.0;
+  for (int r = std::max(0, begin); r < end && r < static_cast<int>(data_->rows.size()); ++r)
+    total += data_->rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(col)].as_number();
+  return total;
+}
+
+std::string Runner::summary_text(const Control& c, const Range& range) const {
+  std::string format = c.format;
+  if (format.empty()) {
+    for (const RunColumn& rc : columns_)
+      if (same_name(rc.column.name, c.sum_column)) {
+        format = rc.column.format.empty() ? rc.field_format : rc.column.format;
+        break;
+      }
+  }
+  return format_number(sum(c.sum_column, range.begin, range.end), format);
+}
+
+const Runner::RunColumn* Runner::visible_column(std::string_view name) const {
+  for (const RunColumn& rc : columns_)
+    if (rc.column.visible && same_name(rc.column.name, name)) return &rc;
+  return nullptr;
+}
+
+void Runner::add_text(Block& b, Flow& flow, const Control& c, const FontSpec& font, QString text, double x,
+                      double y, double w) const {
+  if (c.border) {
+    Item r;
+    r.kind = Item::Rect;
+    r.x = x;
+    r.y = y;
+    r.w = w;
+    r.h = c.height * 10.0;
+    r.pen = c.line_width;
+    b.items.push_back(r);
+  }
+  if (text.isEmpty()) return;
+  Item t;
+  t.kind = Item::Text;
+  const double pad = c.border ? 1.0 : 0.0;
+  t.x = x + pad;
+  t.y = y;
+  t.w = std::max(0.0, w - 2 * pad);
+  t.h = c.height * 10.0;
+  t.text = std::move(text);
+  t.font = flow.font_index(font);
+  t.text_align = c.text_align;
+  t.wrap = c.wrap;
+  t.page_vars = t.text.contains(QChar(kPageNumberMark)) || t.text.contains(QChar(kPageCountMark));
+  b.items.push_back(std::move(t));
+}
+
+void Runner::add_control(Block& b, Flow& flow, const Control& c, const Band& band, const FontSpec& section,
+                         const Range& range, double y0) const {
+  const double x = x_origin_ + c.left * 10.0;
+  const double y = std::max(0.0, c.top - y0) * 10.0;
+  const double w = c.width * 10.0;
+  switch (c.kind) {
+    case ControlKind::StaticBox:
+      add_text(b, flow, c, font_for(c, band, section), qs(c.text), x, y, w);
+      break;
+    case ControlKind::MemoBox: {
+      bool page_vars = false;
+      add_text(b, flow, c, font_for(c, band, section), expand(c.text, &page_vars), x, y, w);
+      break;
+    }
+    case ControlKind::FieldBox: {
+      std::string field_format;
+      const Value* v = lookup(c.field, &field_format);
+      const std::string s = v ? format_value(*v, c.format.empty() ? field_format : c.format) : std::string();
+      add_text(b, flow, c, font_for(c, band, section), qs(s), x, y, w);
+      break;
+    }
+    case ControlKind::SummaryBox: {
+      double bx = x, bw = w;
+      if (!c.align_column.empty()) {
+        if (const RunColumn* rc = visible_column(c.align_column)) {
+          bx = x_origin_ + rc->x;
+          bw = rc->column.width * 10.0;
+        }
+      }
+      Control placed = Control();
+      placed.kind = c.kind;
+      placed.height = c.height;
+      placed.border = c.border;
+      placed.line_width = c.line_width;
+      placed.text_align = c.text_align;
+      add_text(b, flow, placed, font_for(c, band, section), qs(summary_text(c, range)), bx, y, bw);
+      break;
+    }
+    case ControlKind::Line: {
+      Item l;
+      l.kind = Item::Line;
+      l.x = x;
+      l.y = y;
+      l.w = w;
+      l.h = c.height * 10.0;
+      l.pen = c.line_width;
+      b.items.push_back(l);
+      break;
+    }
+    case ControlKind::Rect: {
+      Item r;
+      r.kind = Item::Rect;
+      r.x = x;
+      r.y = y;
+      r.w = w;
+      r.h = c.height * 10.0;
+      r.pen = c.line_width;
+      b.items.push_back(r);
+      break;
+    }
+    case ControlKind::SubReport:
+      break;  // laid out by emit_band
+  }
+}
+
+void Runner::emit_band(Band& band, Flow& flow, const FontSpec& section, const Range& range) {
+  if (!band.visible || band.height <= 0) return;
+  // Sub-reports split the band: the controls above one, its rows, then the
+  // rest of the band.
+  std::vector<int> subs;
+  for (int i = 0; i < band.control_count(); ++i)
+    if (band.control_at(i)->kind == ControlKind::SubReport && band.control_at(i)->report) subs.push_back(i);
+  std::sort(subs.begin(), subs.end(),
+            [&](int a, int b) { return band.control_at(a)->top < band.control_at(b)->top; });
+
+  // Controls above the first sub-report print before it; the others print
+  // after the sub-report they start at or below, keeping their distance to
+  // its bottom.
+  auto segment = [&](double from_top, double origin, double to, bool last) {
+    Block b;
+    b.height = std::max(0.0, ((last ? band.height : to) - origin) * 10.0);
+    for (int i = 0; i < band.control_count(); ++i) {
+      const Control* c = band.control_at(i);
+      if (c->kind == ControlKind::SubReport) continue;
+      if (c->top < from_top - 1e-9 || (!last && c->top >= to - 1e-9)) continue;
+      add_control(b, flow, *c, band, section, range, origin);
+    }
+    if (b.height > 0 || !b.items.empty()) flow.place(std::move(b));
+  };
+  double from_top = 0, origin = 0;
+  for (int index : subs) {
+    Control* sub = band.control_at(index);
+    if (!sub || !sub->report) continue;
+    segment(from_top, origin, sub->top, false);
+    Report& child = *sub->report;
+    child.parent_ = &report_;
+    Runner inner(child, x_origin_ + sub->left * 10.0);
+    inner.run_into(flow);
+    from_top = sub->top;
+    origin = sub->top + sub->height;
+  }
+  segment(from_top, origin, band.height, true);
+}
+
+Block Runner::title_block(Flow& flow) const {
+  Block b;
+  const DetailGrid& d = report_.detail_;
+  if (!d.show_title || d.title_height <= 0 || grid_right_ <= d.left * 10.0) return b;
+  b.height = d.title_height * 10.0;
+  FontSpec font = d.title_font.value_or(d.font.value_or(report_.font_));
+  if (!d.title_font) font.bold = true;
+  const int f = flow.font_index(font);
+  for (const RunColumn& rc : columns_) {
+    if (!rc.column.visible) continue;
+    Item t;
+    t.x = x_origin_ + rc.x + 1.0;
+    t.w = std::max(0.0, rc.column.width * 10.0 - 2.0);
+    t.h = b.height;
+    t.text = qs(rc.column.title);
+    t.font = f;
+    t.text_align = align::kMiddleCenter;
+    b.items.push_back(std::move(t));
+  }
+  if (d.grid_lines) add_grid_lines(b);
+  return b;
+}
+
+void Runner::add_grid_lines(Block& b) const {
+  const double left = x_origin_ + report_.detail_.left * 10.0, right = x_origin_ + grid_right_;
+  auto line = [&](double x, double y, double w, double h) {
+    Item l;
+    l.kind = Item::Line;
+    l.x = x;
+    l.y = y;
+    l.w = w;
+    l.h = h;
+    l.pen = 0.5;
+    b.items.push_back(l);
+  };
+  line(left, 0, right - left, 0);
+  line(left, b.height, right - left, 0);
+  line(left, 0, 0, b.height);
+  for (const RunColumn& rc : columns_)
+    if (rc.column.visible) line(x_origin_ + rc.x + rc.column.width * 10.0, 0, 0, b.height);
+}
+
+Block Runner::row_block(Flow& flow) const {
+  Block b;
+  const DetailGrid& d = report_.detail_;
+  if (grid_right_ <= d.left * 10.0) return b;
+  b.height = d.row_height * 10.0;
+  const int f = flow.font_index(d.font.value_or(report_.font_));
+  const auto& row = data_->rows[static_cast<std::size_t>(report_.current_)];
+  for (const RunColumn& rc : columns_) {
+    if (!rc.column.visible || rc.data_index < 0) continue;
+    const Value& v = row[static_cast<std::size_t>(rc.data_index)];
+    if (v.is_null()) continue;
+    Item t;
+    t.x = x_origin_ + rc.x + 1.0;
+    t.w = std::max(0.0, rc.column.width * 10.0 - 2.0);
+    t.h = b.height;
+    t.text = qs(format_value(v, rc.column.format.empty() ? rc.field_format : rc.column.format));
+    t.font = f;
+    t.text_align = rc.column.text_align;
+    if (!t.text.isEmpty()) b.items.push_back(std::move(t));
+  }
+  if (d.grid_lines) add_grid_lines(b);
+  return b;
+}
+
+bool Runner::key_differs(int g, int a, int b) const {
+  for (int col : groups_[static_cast<std::size_t>(g)].key_columns) {
+    if (col < 0) continue;
+    const Value& x = data_->rows[static_cast<std::size_t>(a)][static_cast<std::size_t>(col)];
+    const Value& y = data_->rows[static_cast<std::size_t>(b)][static_cast<std::size_t>(col)];
+    if (x.type() != y.type() || x.as_text() != y.as_text()) return true;
+  }
+  return false;
+}
+
+int Runner::group_end(int g, int begin) const {
+  const int n = static_cast<int>(data_->rows.size());
+  for (int j = begin + 1; j < n; ++j)
+    for (int k = 0; k <= g; ++k)
+      if (key_differs(k, j - 1, j)) return j;
+  return n;
+}
+
+void Runner::group_band(int g, bool header, Flow* flow, DisplayData* display, const Range& range) {
+  Group* group = report_.detail_.group(g);
+  if (!group) return;
+  Band& band = header ? group->header : group->footer;
+  const FontSpec section = report_.detail_.font.value_or(report_.font_);
+  if (flow) {
+    emit_band(band, *flow, section, range);
+    return;
+  }
+  if (!band.visible || band.height <= 0) return;
+  DisplayRow row;
+  row.kind = header ? DisplayRow::GroupHeader : DisplayRow::GroupFooter;
+  row.cells.assign(columns_.size(), QString());
+  bool any = false;
+  for (int i = 0; i < band.control_count(); ++i) {
+    const Control& c = *band.control_at(i);
+    QString text;
+    int target = -1;
+    if (c.kind == ControlKind::SummaryBox) {
+      const std::string& under = c.align_column.empty() ? c.sum_column : c.align_column;
+      for (std::size_t k = 0; k < columns_.size(); ++k)
+        if (same_name(columns_[k].column.name, under)) target = static_cast<int>(k);
+      text = qs(summary_text(c, range));
+    } else if (c.kind == ControlKind::StaticBox || c.kind == ControlKind::MemoBox ||
+               c.kind == ControlKind::FieldBox) {
+      const double x = c.left * 10.0;
+      for (std::size_t k = 0; k < columns_.size(); ++k) {
+        const RunColumn& rc = columns_[k];
+        if (rc.column.visible && x >= rc.x - 1e-6 && x < rc.x + rc.column.width * 10.0) target = static_cast<int>(k);
+      }
+      if (c.kind == ControlKind::StaticBox) {
+        text = qs(c.text);
+      } else if (c.kind == ControlKind::MemoBox) {
+        bool page_vars = false;
+        text = expand(c.text, &page_vars);
+        text.remove(QChar(kPageNumberMark)).remove(QChar(kPageCountMark));
+      } else {
+        std::string field_format;
+        if (const Value* v = lookup(c.field, &field_format))
+          text = qs(format_value(*v, c.format.empty() ? field_format : c.format));
+      }
+    }
+    if (target < 0 || text.isEmpty()) continue;
+    QString& cell = row.cells[static_cast<std::size_t>(target)];
+    cell = cell.isEmpty() ? text : cell + ' ' + text;
+    any = true;
+  }
+  if (any) display->rows.push_back(std::move(row));
+}
+
+void Runner::records(Flow* flow, DisplayData* display) {
+  const int n = static_cast<int>(data_->rows.size());
+  const int groups = static_cast<int>(groups_.size());
+  std::vector<int> begins(static_cast<std::size_t>(groups), 0);
+  const FontSpec detail_font = report_.detail_.font.value_or(report_.font_);
+
+  for (int i = 0; i < n; ++i) {
+    int level = i == 0 ? 0 : -1;
+    if (i > 0) {
+      for (int g = 0; g < groups && level < 0; ++g)
+        if (key_differs(g, i - 1, i)) level = g;
+      if (level >= 0) {
+        report_.current_ = i - 1;
+        for (int g = groups - 1; g >= level; --g) group_band(g, false, flow, display, {begins[g], i});
+      }
+      report_.current_ = i;
+      report_.fire_fetch_record();
+    }
+    if (level >= 0) {
+      for (int g = level; g < groups; ++g) {
+        begins[g] = i;
+        group_band(g, true, flow, display, {i, group_end(g, i)});
+      }
+    }
+    if (flow) {
+      Block row = row_block(*flow);
+      if (row.height > 0) flow->place(std::move(row));
+      emit_band(report_.detail_.content, *flow, detail_font, {i, i + 1});
+    } else {
+      DisplayRow row;
+      row.kind = DisplayRow::Record;
+      row.record = i;
+      row.cells.reserve(columns_.size());
+      const auto& values = data_->rows[static_cast<std::size_t>(i)];
+      for (const RunColumn& rc : columns_) {
+        if (rc.data_index < 0) {
+          row.cells.emplace_back();
+          continue;
+        }
+        const Value& v = values[static_cast<std::size_t>(rc.data_index)];
+        row.cells.push_back(qs(format_value(v, rc.column.format.empty() ? rc.field_format : rc.column.format)));
+      }
+      display->rows.push_back(std::move(row));
+    }
+  }
+  if (n > 0) {
+    report_.current_ = n - 1;
+    for (int g = groups - 1; g >= 0; --g) group_band(g, false, flow, display, {begins[g], n});
+  }
+}
+
+void Runner::start_run() {
+  report_.running_ = true;
+  fetch();
+  report_.current_ = data_->rows.empty() ? -1 : 0;
+  if (report_.current_ == 0) report_.fire_fetch_record();
+}
+
+void Runner::end_run() { report_.running_ = false; }
+
+void Runner::run_into(Flow& flow) {
+  if (report_.running_) return;
+  start_run();
+  const Range all{0, static_cast<int>(data_->rows.size())};
+  prefer_record_ = true;
+  emit_band(report_.report_header_, flow, report_.font_, all);
+  prefer_record_ = false;
+  Block titles = title_block(flow);
+  if (titles.height > 0) flow.place(std::move(titles));
+  records(&flow, nullptr);
+  prefer_record_ = true;
+  emit_band(report_.report_footer_, flow, report_.font_, all);
+  prefer_record_ = false;
+  end_run();
+}
+
+void Runner::run_pages(Document& document) {
+  document = Document();
+  document.setup = report_.page_;
+  if (report_.running_) {
+    document.pages.emplace_back();
+    return;
+  }
+  PageFlow flow(document);
+  x_origin_ = report_.page_.margin_left * 10.0;
+  bool in_detail = false;
+
+  // Page footers show the state of the page's last placed content.
+  std::vector<Report::Parameter> footer_params = report_.parameters_;
+  int footer_version = report_.parameters_version_;
+  int footer_record = -1;
+  flow.on_placed = [&] {
+    footer_record = report_.current_;
+    if (footer_version != report_.parameters_version_) {
+      footer_params = report_.parameters_;
+      footer_version = report_.parameters_version_;
+    }
+  };
+  const FontSpec report_font = report_.font_;
+  auto furniture = [&](Band& band) {
+    std::vector<Block> blocks;
+    if (!band.visible || band.height <= 0) return blocks;
+    Block b;
+    b.height = band.height * 10.0;
+    const Range all{0, static_cast<int>(data_->rows.size())};
+    for (int i = 0; i < band.control_count(); ++i) {
+      const Control* c = band.control_at(i);
+      if (c->kind != ControlKind::SubReport) add_control(b, flow, *c, band, report_font, all, 0);
+    }
+    blocks.push_back(std::move(b));
+    return blocks;
+  };
+  flow.footer_height = report_.page_footer_.visible ? report_.page_footer_.height * 10.0 : 0.0;
+  flow.page_start = [&] {
+    prefer_record_ = true;
+    std::vector<Block> blocks = furniture(report_.page_header_);
+    prefer_record_ = false;
+    if (in_detail) {
+      Block t = title_block(flow);
+      if (t.height > 0) blocks.push_back(std::move(t));
+    }
+    return blocks;
+  };
+  flow.page_end = [&] {
+    std::swap(footer_params, report_.parameters_);
+    const int record = report_.current_;
+    if (footer_record >= 0) report_.current_ = footer_record;
+    prefer_record_ = true;
+    std::vector<Block> blocks = furniture(report_.page_footer_);
+    prefer_record_ = false;
+    report_.current_ = record;
+    std::swap(footer_params, report_.parameters_);
+    return blocks;
+  };
+
+  start_run();
+  const Range all{0, static_cast<int>(data_->rows.size())};
+  prefer_record_ = true;
+  emit_band(report_.report_header_, flow, report_font, all);
+  prefer_record_ = false;
+  Block titles = title_block(flow);
+  if (titles.height > 0) {
+    flow.place_furniture(std::move(titles));
+    in_detail = true;
+  }
+  records(&flow, nullptr);
+  in_detail = false;
+  prefer_record_ = true;
+  emit_band(report_.report_footer_, flow, report_font, all);
+  prefer_record_ = false;
+  flow.finish();
+  end_run();
+}
+
+void Runner::run_display(DisplayData& out) {
+  out = DisplayData();
+  out.header.setup = report_.page_;
+  out.footer.setup = report_.page_;
+  if (report_.running_) return;
+  start_run();
+  for (const RunColumn& rc : columns_) {
+    out.titles.push_back(qs(rc.column.title));
+    out.aligns.push_back(rc.column.text_align);
+  }
+  const Range all{0, static_cast<int>(data_->rows.size())};
+  x_origin_ = 0;
+  {
+    ContinuousFlow header(out.header);
+    prefer_record_ = true;
+    emit_band(report_.report_header_, header, report_.font_, all);
+    prefer_record_ = false;
+    header.finish();
+    out.header_height_mm = header.height();
+  }
+  records(nullptr, &out);
+  {
+    ContinuousFlow footer(out.footer);
+    prefer_record_ = true;
+    emit_band(report_.report_footer_, footer, report_.font_, all);
+    prefer_record_ = false;
+    footer.finish();
+    out.footer_height_mm = footer.height();
+  }
+  end_run();
+}
+
+}  // namespace report

@@ -1,0 +1,342 @@
+// Reports run over rows held in memory, printed to PDF and read back.
+#include "platform/report/document.h"
+#include "platform/report/report.h"
+#include "platform/report/tests/support.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using namespace report_test;
+
+const char* const kConnection = "ODBC;DBQ=/srv/粮站\\sgdat.dat;Driver={Microsoft Access Driver (*.mdb)};Pwd=kqm3857";
+const char* const kTickets = "select * from 查询_收购数据";
+
+// A purchase list: a title, the unit name, the tickets, their total.
+const char* const kList = R"({
+  "format": "station-report/1",
+  "page": {"size": "A4", "margins": {"left": 1.5, "top": 1.5, "right": 1.5, "bottom": 1.5}},
+  "font": {"name": "宋体", "size": 10},
+  "parameters": [{"name": "单位名称"}, {"name": "备注"}],
+  "report_header": {"height": 1.6, "controls": [
+    {"type": "static", "name": "staticbox1", "text": "收购明细表", "left": 0, "top": 0, "width": 18, "height": 0.9,
+     "align": "center", "font": {"size": 16, "bold": true}},
+    {"type": "memo", "name": "单位", "text": "单位：[#单位名称#]  备注：[#备注#] [#没有这个#]", "left": 0, "top": 0.9, "width": 18, "height": 0.6}]},
+  "detail": {"query": "select * from 查询_收购数据",
+    "fields": [{"name": "日期", "format": "%d年%d月%d日"}],
+    "columns": [
+      {"name": "检质证号", "width": 3},
+      {"name": "姓名", "width": 2.5},
+      {"name": "净重", "width": 3, "align": "right", "format": "#,##0.00"},
+      {"name": "日期", "width": 4},
+      {"name": "修改标志", "title": "修改", "width": 1.5, "format": "是|"},
+      {"name": "缺的列", "width": 2}]},
+  "report_footer": {"height": 0.8, "controls": [
+    {"type": "static", "text": "合计", "left": 0, "top": 0.1, "width": 3, "height": 0.6},
+    {"type": "summary", "name": "合计净重", "column": "净重", "align_column": "净重", "format": "#,##0.00"}]}
+})";
+
+Table tickets() {
+  return table({"检质证号", "姓名", "净重", "日期", "修改标志", "品名"},
+               {{T("2024030501"), T("张三"), N(1234.5), D(2024, 3, 5, 8, 30), B(true), T("玉米")},
+                {T("2024030502"), T("李四"), N(2000), D(2024, 3, 5, 9, 0), B(false), T("玉米")},
+                {T("2024030503"), T("王五"), N(469.75), D(2024, 3, 6), B(false), T("大豆")}});
+}
+
+class ReportOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source_ = std::make_shared<MemorySource>();
+    source_->add(kTickets, tickets());
+    report_.set_data_source(source_);
+    report_.route_events(&events_);
+  }
+
+  void load(const std::string& json) { ASSERT_TRUE(report_.load_from_text(json)) << report_.load_error(); }
+
+  std::vector<std::string> print_lines() {
+    const std::string pdf = files_.path("out.pdf");
+    report_.set_print_output_file(pdf);
+    EXPECT_TRUE(report_.print(false));
+    return pdf_lines(pdf);
+  }
+
+  Files files_;
+  std::shared_ptr<MemorySource> source_;
+  report::Report report_;
+  report::EventControl events_;
+};
+
+TEST_F(ReportOutput, PrintsFieldsParametersAndTheTotal) {
+  load(kList);
+  report_.set_connection(kConnection);
+  report_.set_parameter("单位名称", "东风粮站");
+  const auto lines = print_lines();
+  ASSERT_GE(lines.size(), 6u) << pdf_text(files_.path("out.pdf"));
+  EXPECT_EQ(lines[0], "收购明细表");
+  EXPECT_EQ(lines[1], "单位：东风粮站 备注：");  // a missing field prints nothing
+  EXPECT_EQ(lines[2], "检质证号 姓名 净重 日期 修改 缺的列");
+  EXPECT_EQ(lines[3], "2024030501 张三 1,234.50 2024年3月5日 是");
+  EXPECT_EQ(lines[4], "2024030502 李四 2,000.00 2024年3月5日");
+  EXPECT_EQ(lines[5], "2024030503 王五 469.75 2024年3月6日");
+  EXPECT_EQ(lines[6], "合计 3,704.25");
+  ASSERT_EQ(source_->calls.size(), 1u);
+  EXPECT_EQ(source_->calls[0].first, kConnection);
+  EXPECT_EQ(source_->calls[0].second, kTickets);
+}
+
+TEST_F(ReportOutput, PerRecordEventReadsFieldsAndSetsParametersShownOnThatRecord) {
+  // One ticket per page: the remark in the page header is the one the event
+  // set for the record on that page.
+  load(R"({"format": "station-report/1",
+    "parameters": [{"name": "备注"}],
+    "page": {"size": "custom", "width": 21, "height": 9.3, "margins": {"left": 1, "top": 1, "right": 1, "bottom": 1}},
+    "page_header": {"height": 1, "controls": [{"type": "memo", "text": "备注：[#备注#]", "width": 10, "height": 0.8}]},
+    "detail": {"query": "select * from 查询_收购数据", "row_height": 5,
+      "columns": [{"name": "检质证号", "width": 4}, {"name": "姓名", "width": 4}]}})");
+  std::vector<std::string> seen;
+  QObject::connect(&events_, &report::EventControl::fetch_record, [&] {
+    seen.push_back(report_.field_text("检质证号"));
+    report_.set_parameter("备注", report_.field("修改标志").as_bool() ? "票据被修改!" : "");
+    report_.set_parameter("没有的参数", "ignored");
+  });
+  const std::string pdf = files_.path("out.pdf");
+  report_.set_print_output_file(pdf);
+  ASSERT_TRUE(report_.print(false));
+  EXPECT_EQ(seen, (std::vector<std::string>{"2024030501", "2024030502", "2024030503"}));
+  ASSERT_EQ(pdf_page_count(pdf), 3);
+  EXPECT_EQ(pdf_lines(pdf, 1)[0], "备注：票据被修改!");
+  EXPECT_EQ(pdf_lines(pdf, 1)[1], "检质证号 姓名");
+  EXPECT_EQ(pdf_lines(pdf, 1)[2], "2024030501 张三");
+  EXPECT_EQ(pdf_lines(pdf, 2)[0], "备注：");
+  EXPECT_EQ(pdf_lines(pdf, 2)[2], "2024030502 李四");
+}
+
+TEST_F(ReportOutput, FirstRecordsEventComesBeforeTheReportHeader) {
+  // A ticket: one record, its fields and the remark in the report header.
+  load(R"({"format": "station-report/1",
+    "parameters": [{"name": "备注"}, {"name": "单位名称"}],
+    "report_header": {"height": 3, "controls": [
+      {"type": "memo", "text": "[#单位名称#]收购票据", "width": 10, "height": 0.8},
+      {"type": "field", "field": "检质证号", "top": 0.8, "width": 5, "height": 0.6},
+      {"type": "field", "field": "净重", "format": "0.0", "left": 5, "top": 0.8, "width": 5, "height": 0.6},
+      {"type": "memo", "text": "备注：[#备注#]", "top": 1.6, "width": 10, "height": 0.6}]},
+    "detail": {"query": "select * from 查询_收购数据"}})");
+  report_.set_parameter("单位名称", "东风粮站");
+  int events = 0;
+  QObject::connect(&events_, &report::EventControl::fetch_record, [&] {
+    if (events++ == 0) report_.set_parameter("备注", "票据被修改!手工输入票据!");
+  });
+  const auto lines = print_lines();
+  EXPECT_EQ(events, 3);
+  ASSERT_EQ(lines.size(), 3u) << pdf_text(files_.path("out.pdf"));
+  EXPECT_EQ(lines[0], "东风粮站收购票据");
+  EXPECT_EQ(lines[1], "2024030501 1234.5");
+  EXPECT_EQ(lines[2], "备注：票据被修改!手工输入票据!");
+}
+
+const char* const kGrouped = R"({"format": "station-report/1",
+  "detail": {"query": "select * from 查询_收购数据",
+    "columns": [{"name": "品名", "width": 3}, {"name": "检质证号", "width": 4}, {"name": "净重", "width": 3, "format": "0.00"}],
+    "groups": [{"name": "品种", "by": "品名",
+      "header": {"height": 0.7, "controls": [{"type": "memo", "text": "品种：[#品名#]", "width": 6, "height": 0.6}]},
+      "footer": {"height": 0.7, "controls": [
+        {"type": "memo", "text": "[#品名#]小计", "width": 3, "height": 0.6},
+        {"type": "summary", "column": "净重", "align_column": "净重"}]}}]},
+  "report_footer": {"height": 0.7, "controls": [
+    {"type": "static", "text": "总计", "width": 3, "height": 0.6},
+    {"type": "summary", "column": "净重", "align_column": "净重", "format": "#,##0.0"}]}})";
+
+TEST_F(ReportOutput, GroupsGetHeadersAndFootersWithTheirOwnSums) {
+  load(kGrouped);
+  const auto lines = print_lines();
+  const std::vector<std::string> expected = {
+      "品名 检质证号 净重",
+      "品种：玉米",
+      "玉米 2024030501 1234.50",
+      "玉米 2024030502 2000.00",
+      "玉米小计 3234.50",
+      "品种：大豆",
+      "大豆 2024030503 469.75",
+      "大豆小计 469.75",
+      "总计 3,704.3"};
+  EXPECT_EQ(lines, expected) << pdf_text(files_.path("out.pdf"));
+}
+
+TEST_F(ReportOutput, FieldsColumnsAndTotalsAddedAtRunTimeShow) {
+  // The ticket query's way: a hidden parameter column per parameter name,
+  // then a total for each ticked column in the first group's footer.
+  source_->add(kTickets, table({"检质证号", "净重", "水分"},
+                               {{T("A1"), N(100), N(14.5)}, {T("A2"), N(50), N(13)}}));
+  load(R"({"format": "station-report/1",
+    "detail": {"query": "select * from 查询_收购数据",
+      "columns": [{"name": "检质证号", "width": 3}, {"name": "净重", "width": 3}],
+      "groups": [{"name": "g", "footer": {"height": 0.6}}]}})");
+  report_.add_field("水分", "水分");
+  report_.add_column("水分", "水分", "水分", 2.5, false);
+  auto lines = print_lines();
+  EXPECT_EQ(lines, (std::vector<std::string>{"检质证号 净重", "A1 100", "A2 50"}));
+
+  report::Band& footer = report_.detail().group(0)->footer;
+  for (const char* name : {"净重", "水分"}) {
+    report_.detail().column(name)->visible = true;
+    report_.detail().group(0)->footer.add_summary_box(name, name).text_align = 68;
+  }
+  lines = print_lines();
+  EXPECT_EQ(lines, (std::vector<std::string>{"检质证号 净重 水分", "A1 100 14.5", "A2 50 13", "150 27.5"}));
+  EXPECT_EQ(footer.control_count(), 2);
+  EXPECT_EQ(footer.control_at(1)->text_align, report::align::kBottomRight);
+}
+
+TEST_F(ReportOutput, SubReportRunsItsOwnQueryOnTheParentsDataFile) {
+  // The outbound ticket detail's way: the report's own record set fills the
+  // header, the sub-report lists the earlier states.
+  source_->add("select * from 检斤出库单 where 单号='CK1'", table({"单号", "车号"}, {{T("CK1"), T("吉A12345")}}));
+  source_->add("select * from 已改出库单 where 单号='CK1'",
+               table({"单号", "净重"}, {{T("CK1"), N(30000)}, {T("CK1"), N(29980)}}));
+  load(R"({"format": "station-report/1",
+    "parameters": [{"name": "单号"}],
+    "report_header": {"height": 4, "controls": [
+      {"type": "memo", "text": "单号：[#单号#] 车号：[#车号#]", "width": 10, "height": 0.6},
+      {"type": "static", "text": "修改记录", "top": 0.7, "width": 4, "height": 0.6},
+      {"type": "subreport", "name": "SubReport1", "left": 1, "top": 1.4, "width": 15, "height": 1,
+       "report": {"detail": {"columns": [{"name": "单号", "width": 3}, {"name": "净重", "width": 3}]}}},
+      {"type": "static", "text": "以上", "top": 2.6, "width": 4, "height": 0.6}]}})");
+  report_.set_property("ConnectionString", kConnection);
+  report_.set_property("QuerySQL", "select * from 检斤出库单 where 单号='CK1'");
+  report_.set_parameter("单号", "CK1");
+  ASSERT_NE(report_.subreport("SubReport1"), nullptr);
+  report_.subreport("SubReport1")->set_sql("select * from 已改出库单 where 单号='CK1'");
+  EXPECT_EQ(report_.subreport("staticbox1"), nullptr);
+
+  const auto lines = print_lines();
+  EXPECT_EQ(lines, (std::vector<std::string>{"单号：CK1 车号：吉A12345", "修改记录", "单号 净重", "CK1 30000",
+                                             "CK1 29980", "以上"}))
+      << pdf_text(files_.path("out.pdf"));
+  // The sub-report was given no connection string: it read the parent's file.
+  ASSERT_EQ(source_->calls.size(), 2u);
+  EXPECT_EQ(source_->calls[1].first, kConnection);
+}
+
+TEST_F(ReportOutput, EmptyAndFailingQueriesGiveAnEmptyReport) {
+  for (const char* sql : {"", "select * from 没有的表"}) {
+    load(kList);
+    report_.set_sql(sql);
+    report_.set_parameter("单位名称", "东风粮站");
+    int events = 0;
+    auto c = QObject::connect(&events_, &report::EventControl::fetch_record, [&] { ++events; });
+    const auto lines = print_lines();
+    QObject::disconnect(c);
+    EXPECT_EQ(events, 0) << sql;
+    EXPECT_EQ(lines, (std::vector<std::string>{"收购明细表", "单位：东风粮站 备注：", "检质证号 姓名 净重 日期 修改 缺的列",
+                                               "合计 0.00"}))
+        << sql;
+    EXPECT_EQ(report_.record_count(), 0);
+    EXPECT_EQ(report_.field_text("检质证号"), "");
+  }
+}
+
+TEST_F(ReportOutput, LongReportsRepeatPageHeaderAndTitlesAndCountPages) {
+  std::vector<std::vector<report::Value>> rows;
+  for (int i = 1; i <= 120; ++i) rows.push_back({T("K" + std::to_string(1000 + i)), N(i)});
+  source_->add(kTickets, table({"检质证号", "净重"}, std::move(rows)));
+  load(R"({"format": "station-report/1",
+    "page": {"size": "A5", "margins": {"left": 1, "top": 1, "right": 1, "bottom": 1}},
+    "page_header": {"height": 0.8, "controls": [{"type": "static", "text": "收购清单", "width": 12, "height": 0.7}]},
+    "page_footer": {"height": 0.8, "controls": [
+      {"type": "memo", "text": "第[#页码#]页/共[#页数#]页", "width": 12, "height": 0.7, "align": "center"}]},
+    "detail": {"query": "select * from 查询_收购数据", "row_height": 0.6,
+      "columns": [{"name": "检质证号", "width": 4}, {"name": "净重", "width": 3}]},
+    "report_footer": {"height": 0.7, "controls": [{"type": "summary", "column": "净重", "align_column": "净重"}]}})");
+  const report::Document doc = report_.make_document();
+  const int pages = static_cast<int>(doc.pages.size());
+  // A5 is 21 cm high: 19 cm inside the margins, 16.7 cm after header,
+  // footer and titles: 27 rows a page.
+  ASSERT_EQ(pages, 5);
+  const double body_bottom = doc.height_mm() - 10.0 - 8.0;
+  std::multiset<std::string> keys;
+  for (int p = 0; p < pages; ++p) {
+    const auto texts = doc.page_texts(p);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "收购清单");
+    EXPECT_EQ(texts[1], "检质证号");
+    EXPECT_EQ(texts.back(), "第" + std::to_string(p + 1) + "页/共5页");
+    for (const auto& t : texts)
+      if (t.rfind("K1", 0) == 0) keys.insert(t);
+    for (const report::Item& it : doc.pages[p].items) {
+      if (it.kind == report::Item::Text && it.text.startsWith("K1")) {
+        EXPECT_LE(it.y + it.h, body_bottom + 1e-6);
+      }
+    }
+  }
+  EXPECT_EQ(keys.size(), 120u);
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 120u);  // none twice
+  EXPECT_EQ(doc.page_texts(pages - 1)[doc.page_texts(pages - 1).size() - 2], "7260");
+
+  const std::string pdf = files_.path("long.pdf");
+  ASSERT_TRUE(report_.export_pdf(pdf));
+  EXPECT_EQ(pdf_page_count(pdf), 5);
+  const auto third = pdf_lines(pdf, 3);
+  EXPECT_EQ(third.front(), "收购清单");
+  EXPECT_EQ(third[1], "检质证号 净重");
+  EXPECT_EQ(third[2], "K1055 55");
+  EXPECT_EQ(third.back(), "第3页/共5页");
+  const auto size = pdf_page_size(pdf);
+  EXPECT_NEAR(size.first, 419.53, 0.5);  // A5 in points
+  EXPECT_NEAR(size.second, 595.28, 0.5);
+}
+
+TEST_F(ReportOutput, TicketSizedPagesKeepTheirSizeAndOrientation) {
+  load(R"({"format": "station-report/1", "page": {"size": "custom", "width": 21, "height": 9.3}})");
+  const std::string pdf = files_.path("t.pdf");
+  ASSERT_TRUE(report_.export_pdf(pdf));
+  EXPECT_NEAR(pdf_page_size(pdf).first, 595.28, 0.5);
+  EXPECT_NEAR(pdf_page_size(pdf).second, 263.62, 0.5);
+  load(R"({"format": "station-report/1", "page": {"size": "A4", "orientation": "landscape"}})");
+  ASSERT_TRUE(report_.export_pdf(pdf));
+  EXPECT_NEAR(pdf_page_size(pdf).first, 841.89, 0.5);
+  EXPECT_NEAR(pdf_page_size(pdf).second, 595.28, 0.5);
+}
+
+TEST_F(ReportOutput, HandlersCannotSwapTheTemplateOrRestartTheRunMidway) {
+  load(kList);
+  int events = 0;
+  QObject::connect(&events_, &report::EventControl::fetch_record, [&] {
+    ++events;
+    EXPECT_FALSE(report_.load_from_text(kGrouped));
+    EXPECT_EQ(report_.make_document().pages.size(), 1u);  // a nested run is refused
+    report_.add_column("加的", "加的", "姓名");           // takes effect on the next run
+  });
+  const auto lines = print_lines();
+  EXPECT_EQ(events, 3);
+  EXPECT_EQ(lines[3], "2024030501 张三 1,234.50 2024年3月5日 是");
+  EXPECT_EQ(report_.detail().columns.size(), 9u);
+}
+
+TEST_F(ReportOutput, RaggedRowsFromASourceReadAsEmpty) {
+  source_->add(kTickets, table({"检质证号", "姓名", "净重"}, {{T("R1")}, {T("R2"), T("赵六"), N(5), N(99)}}));
+  load(kList);
+  const auto lines = print_lines();
+  EXPECT_EQ(lines[3], "R1");
+  EXPECT_EQ(lines[4], "R2 赵六 5.00");
+  EXPECT_EQ(lines[5], "合计 5.00");
+}
+
+TEST_F(ReportOutput, FieldsStayReadableAfterTheRun) {
+  load(kList);
+  report_.make_document();
+  EXPECT_EQ(report_.record_count(), 3);
+  EXPECT_EQ(report_.record_index(), 2);
+  EXPECT_EQ(report_.field_text("姓名"), "王五");
+  EXPECT_EQ(report_.field("净重").as_number(), 469.75);
+  EXPECT_TRUE(report_.has_field("品名"));
+  EXPECT_FALSE(report_.has_field("没有"));
+  EXPECT_TRUE(report_.field("没有").is_null());
+}
+
+}  // namespace
