@@ -1,8 +1,36 @@
 #!/usr/bin/env bash
-# Fresh machine to a running station: installs the packages and builds.
-# Starting the program comes with the station shell.
+# Fresh machine to a running station: installs the packages, builds, makes a
+# demo station folder in the build tree on the first run, and starts the
+# program there.
+#
+# The demo station: unit 演示粮站, operator 管理员 with the password 1234.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build
+station_folder=$build/station
+
+demo_unit=演示粮站
+demo_operator=管理员
+demo_password=1234
+
 "$here/scripts/install-deps.sh"
 "$here/scripts/build.sh" "$build"
+
+if [ ! -e "$station_folder/sgdat.dat" ]; then
+  setup_tool=$(find "$build" -name station_setup -type f -perm -u+x -print -quit)
+  if [ -z "$setup_tool" ]; then
+    echo "run-station: the setup tool station_setup was not built" >&2
+    exit 1
+  fi
+  echo "Making the demo station in $station_folder: unit $demo_unit, operator $demo_operator, password $demo_password"
+  printf '%s\n' "$demo_password" | "$setup_tool" --unit "$demo_unit" --operator "$demo_operator" "$station_folder"
+fi
+# The rolling backups go here; the program never creates the folder.
+mkdir -p "$station_folder/back"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run-station: no display; on a machine without one, start it under Xvfb:" >&2
+  echo "  xvfb-run -a $station_folder/station" >&2
+  exit 1
+fi
+exec "$station_folder/station"

@@ -1,0 +1,28 @@
+// The station program.
+#include <QApplication>
+
+#include "platform/ui/style.h"
+#include "shell/program.h"
+#include "shell/station.h"
+#ifdef STATION_WITH_PRICE_SETTINGS
+#include "formulas/settings/price_pages.h"
+#endif
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ui::install_station_style(app);
+
+  shell::Station station;
+  station.program_folder = QCoreApplication::applicationDirPath().toStdString();
+
+  // The settings window's pages and the menu's windows of the other parts of
+  // the program are wired in here as they are built; items without a window
+  // do nothing.
+  shell::SettingsPages settings_pages;
+#ifdef STATION_WITH_PRICE_SETTINGS
+  formulas::add_price_settings_pages(settings_pages);  // "参数名", "品 种"
+#endif
+  shell::MenuTable menu = shell::shell_menu(settings_pages);
+
+  return shell::run_station(station, std::move(menu));
+}

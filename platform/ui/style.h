@@ -1,0 +1,30 @@
+// The look every station window shares: the wide caret of the data-entry
+// boxes and a font that has the Chinese glyphs.
+#pragma once
+
+#include <QProxyStyle>
+
+class QApplication;
+
+namespace ui {
+
+// Width in pixels of the text caret in edit boxes.
+constexpr int kWideCaretWidth = 5;
+
+// The proxy style giving edit boxes their wide caret; everything else is the
+// base style's (Fusion, so the program looks the same on every desktop).
+class StationStyle : public QProxyStyle {
+ public:
+  StationStyle();
+  int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr) const override;
+};
+
+// The family of the program's font; without it every Chinese glyph is a box.
+extern const char* const kStationFontFamily;
+
+// Installs the station style and font on the application. Call once, right
+// after the QApplication exists (the program entry and the test harness).
+void install_station_style(QApplication& app);
+
+}  // namespace ui

@@ -1,0 +1,378 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "platform/text/text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/style.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+void settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// Types text as a keyboard would, Chinese included (QTest::keyClicks handles
+// Latin-1 only).
+void type(QWidget* target, const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(target, c.toLatin1());
+    } else {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(target, &press);
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(target, &release);
+    }
+  }
+}
+
+void show_active(QWidget& window) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ui::install_station_style(*qApp); }
+
+  void SetUp() override {
+    window = std::make_unique<ui::Window>();
+    window->resize(400, 300);
+  }
+
+  template <class T>
+  T* add(int top) {
+    auto* w = new T(window.get());
+    w->setGeometry(10, top, 200, 30);
+    return w;
+  }
+
+  std::unique_ptr<ui::Window> window;
+};
+
+// ---- byte limit -----------------------------------------------------------------
+
+struct LimitCase {
+  const char* name;
+  const char* initial;  // set by the program
+  int cursor;           // -1: at the end
+  bool select_all;
+  bool paste;           // else typed
+  const char* input;
+  const char* expected;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class ByteLimitTest : public ControlsTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(ByteLimitTest, CutsWhatDoesNotFit) {
+  const LimitCase& c = GetParam();
+  auto* box = add<ui::EditBox>(10);
+  box->set_max_bytes(8);
+  show_active(*window);
+  box->setFocus();
+  box->setText(QString::fromUtf8(c.initial));
+  box->setCursorPosition(c.cursor < 0 ? box->text().size() : c.cursor);
+  if (c.select_all) box->selectAll();
+  if (c.paste) {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.input));
+    box->paste();
+  } else {
+    type(box, QString::fromUtf8(c.input));
+  }
+  EXPECT_EQ(box->text_utf8(), c.expected);
+  EXPECT_LE(text::gbk_length(box->text_utf8()), 8u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditBox, ByteLimitTest,
+    ::testing::Values(
+        LimitCase{"AsciiTyped", "", -1, false, false, "abcdefghij", "abcdefgh"},
+        LimitCase{"ChineseTyped", "", -1, false, false, "张三李四王", "张三李四"},
+        LimitCase{"HalfACharacterLeft", "abcdefg", -1, false, false, "张x", "abcdefgx"},
+        LimitCase{"PastedAtEnd", "ab", -1, false, true, "张三李四王五", "ab张三李"},
+        LimitCase{"PastedInMiddle", "ab", 1, false, true, "张三李四王", "a张三李b"},
+        LimitCase{"PasteReplacesSelection", "abcdefgh", -1, true, true, "张三李四王五", "张三李四"},
+        LimitCase{"NothingFits", "张三李四", -1, false, true, "x", "张三李四"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ControlsTest, TextSetByTheProgramIsKeptWholeAndCanBeShortened) {
+  auto* box = add<ui::EditBox>(10);
+  box->set_max_bytes(8);
+  show_active(*window);
+  box->setFocus();
+  box->set_text("张三李四王五");  // 12 bytes, e.g. a name from an older file
+  EXPECT_EQ(box->text_utf8(), "张三李四王五");
+  box->setCursorPosition(box->text().size());
+  type(box, "x");
+  EXPECT_EQ(box->text_utf8(), "张三李四王五");
+  QTest::keyClick(box, Qt::Key_Backspace);
+  EXPECT_EQ(box->text_utf8(), "张三李四王");
+}
+
+// ---- keys -----------------------------------------------------------------
+
+TEST_F(ControlsTest, EnterMovesToTheNextTabStopAfterTheHandlerReturns) {
+  auto* first = add<ui::EditBox>(10);
+  auto* second = add<ui::EditBox>(50);
+  auto* third = add<ui::EditBox>(90);
+  second->setEnabled(false);
+  first->set_enter_to_tab(true);
+  int returns = 0;
+  QObject::connect(first, &QLineEdit::returnPressed, [&] { ++returns; });
+  // The handler enables the next box; the Tab must land there.
+  first->set_key_down_handler([&](QKeyEvent& key) {
+    if (ui::is_enter(key)) second->setEnabled(true);
+    return true;
+  });
+  show_active(*window);
+  first->setFocus();
+  QTest::keyClick(first, Qt::Key_Return);
+  EXPECT_TRUE(first->hasFocus()) << "the focus moves only after the handler";
+  settle();
+  EXPECT_TRUE(second->hasFocus());
+  EXPECT_FALSE(third->hasFocus());
+  EXPECT_EQ(returns, 0) << "the Enter is swallowed";
+}
+
+TEST_F(ControlsTest, KeyDownHandlerSwallowsOnlyWhatItRefuses) {
+  auto* box = add<ui::EditBox>(10);
+  auto* next = add<ui::EditBox>(50);
+  std::vector<int> seen;
+  box->set_key_down_handler([&](QKeyEvent& key) {
+    seen.push_back(key.key());
+    if (ui::is_enter(key)) {
+      ui::send_tab();
+      return false;
+    }
+    return key.key() != Qt::Key_Space;
+  });
+  show_active(*window);
+  box->setFocus();
+  type(box, "a b");
+  EXPECT_EQ(box->text_utf8(), "ab");
+  QTest::keyClick(box, Qt::Key_Enter);  // keypad Enter counts as Enter
+  settle();
+  EXPECT_TRUE(next->hasFocus());
+  // The queued Tab is a key press like any other.
+  EXPECT_EQ(seen, (std::vector<int>{Qt::Key_A, Qt::Key_Space, Qt::Key_B, Qt::Key_Enter, Qt::Key_Tab}));
+}
+
+TEST_F(ControlsTest, WindowIgnoresEscAndEnterClicksNoButton) {
+  auto* box = add<ui::EditBox>(10);
+  auto* button = add<ui::Button>(50);
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  show_active(*window);
+  EXPECT_FALSE(button->autoDefault());
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Return);
+  QTest::keyClick(box, Qt::Key_Escape);
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_Return);
+  QTest::keyClick(button, Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(window->isVisible());
+  QTest::keyClick(button, Qt::Key_Space);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ControlsTest, CloseRequestsFollowClosableAndMayClose) {
+  show_active(*window);
+  window->set_closable(false);
+  show_active(*window);
+  window->close();
+  EXPECT_TRUE(window->isVisible()) << "a window without close button ignores close requests";
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowCloseButtonHint);
+
+  window->set_closable(true);
+  int asked = 0;
+  bool allow = false;
+  window->may_close = [&] {
+    ++asked;
+    return allow;
+  };
+  show_active(*window);
+  window->close();
+  EXPECT_TRUE(window->isVisible());
+  allow = true;
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(asked, 2);
+}
+
+TEST_F(ControlsTest, EditBoxesHaveTheWideCaret) {
+  auto* box = add<ui::EditBox>(10);
+  EXPECT_EQ(box->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, box), ui::kWideCaretWidth);
+  EXPECT_EQ(ui::kWideCaretWidth, 5);
+}
+
+// ---- focus events -------------------------------------------------------------
+
+// Clicks OK in the next message box once it is up.
+void answer_next_message_box() {
+  auto* poll = new QTimer;
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      if (box->isActiveWindow()) {
+        box->button(QMessageBox::Ok)->click();
+        poll->deleteLater();
+      }
+    }
+  });
+  poll->start();
+}
+
+TEST_F(ControlsTest, GotFocusDoesNotRunAgainWhenItsMessageBoxCloses) {
+  auto* first = add<ui::EditBox>(10);
+  auto* priced = add<ui::EditBox>(50);
+  ui::QtDialogs dialogs;
+  int got = 0;
+  int lost = 0;
+  QObject::connect(priced, &ui::EditBox::got_focus, [&] {
+    ++got;
+    if (got == 1) {
+      answer_next_message_box();
+      dialogs.message_box("价格", "", ui::Buttons::Ok, ui::Icon::None, window.get());
+    }
+  });
+  QObject::connect(priced, &ui::EditBox::lost_focus, [&] { ++lost; });
+  show_active(*window);
+  first->setFocus();
+  settle();
+
+  QTest::keyClick(first, Qt::Key_Tab);  // into the box: its handler shows a message box
+  settle();
+  // The window system gives the activation back once the box is gone.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  settle();
+  EXPECT_TRUE(priced->hasFocus());
+  EXPECT_EQ(got, 1) << "coming back from the message box is no focus move";
+  EXPECT_EQ(lost, 0) << "the message box taking the activation is no focus move";
+
+  QTest::keyClick(priced, Qt::Key_Tab);
+  settle();
+  EXPECT_EQ(lost, 1);
+  QTest::keyClick(first, Qt::Key_Tab);
+  settle();
+  EXPECT_EQ(got, 2) << "a real focus move reports again";
+}
+
+TEST_F(ControlsTest, FirstFocusInANewWindowIsReported) {
+  auto* box = add<ui::EditBox>(10);
+  int got = 0;
+  QObject::connect(box, &ui::EditBox::got_focus, [&] { ++got; });
+  box->setFocus();  // before the window is shown, as a window's creation does
+  show_active(*window);
+  settle();
+  EXPECT_TRUE(box->hasFocus());
+  EXPECT_EQ(got, 1);
+}
+
+// ---- lists and the rest --------------------------------------------------------
+
+TEST_F(ControlsTest, ListBoxChoosesByDoubleClickOrEnter) {
+  auto* list = new ui::ListBox(window.get());
+  list->setGeometry(10, 10, 200, 200);
+  list->add_item("玉米", 7);
+  list->add_item("小麦", 9);
+  std::vector<int> chosen;
+  QObject::connect(list, &ui::ListBox::item_chosen, [&](int i) { chosen.push_back(i); });
+  show_active(*window);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Return);  // nothing selected yet
+  EXPECT_TRUE(chosen.empty());
+  list->set_selected_index(1);
+  QTest::keyClick(list, Qt::Key_A);
+  EXPECT_TRUE(chosen.empty());
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(chosen, std::vector<int>{1});
+  const QRect first = list->visualItemRect(list->item(0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
+  EXPECT_EQ(chosen, (std::vector<int>{1, 0}));
+  EXPECT_EQ(list->item_value(1), 9);
+  EXPECT_EQ(list->item_text(0), "玉米");
+  EXPECT_EQ(list->find_item("小麦"), 1);
+  EXPECT_EQ(list->find_item("大豆"), -1);
+}
+
+TEST_F(ControlsTest, GridReportsRowChangesAndHidesZeroWidthColumns) {
+  auto* grid = new ui::Grid(window.get());
+  grid->setGeometry(10, 10, 300, 200);
+  grid->set_columns({{"参数名", 100}, {"编号", 0}});
+  grid->add_row({"水分", "02"});
+  grid->add_row({"杂质", "03"});
+  std::vector<int> rows;
+  QObject::connect(grid, &ui::Grid::row_changed, [&](int r) { rows.push_back(r); });
+  show_active(*window);
+  grid->setFocus();  // the focus alone selects nothing
+  grid->select_row(1);
+  grid->select_row(1);
+  grid->select_row(0);
+  grid->select_row(-1);
+  EXPECT_EQ(rows, (std::vector<int>{1, 0, -1}));
+  grid->select_row(1);
+  EXPECT_EQ(grid->selected_row(), 1);
+  EXPECT_TRUE(grid->isColumnHidden(1));
+  EXPECT_EQ(grid->cell(1, 1), "03");
+  EXPECT_EQ(grid->cell(5, 0), "");
+}
+
+TEST_F(ControlsTest, RollUpMenuReportsGroupAndItem) {
+  auto* menu = new ui::RollUpMenu(window.get());
+  menu->setGeometry(0, 0, 176, 300);
+  menu->add_group("收购入库", {"入库检斤", "票据查询"});
+  menu->add_group("系统设置", {"参数设置", "", "帮助"});
+  std::vector<std::pair<int, int>> clicks;
+  QObject::connect(menu, &ui::RollUpMenu::item_clicked, [&](int g, int i) { clicks.emplace_back(g, i); });
+  show_active(*window);
+  EXPECT_EQ(menu->open_group_index(), 0);
+  EXPECT_TRUE(menu->item_button(0, 1)->isVisible());
+  EXPECT_FALSE(menu->item_button(1, 2)->isVisible());
+  QTest::mouseClick(menu->group_button(1), Qt::LeftButton);
+  EXPECT_EQ(menu->open_group_index(), 1);
+  EXPECT_TRUE(menu->item_button(1, 2)->isVisible());
+  QTest::mouseClick(menu->item_button(1, 2), Qt::LeftButton);
+  QTest::mouseClick(menu->item_button(1, 1), Qt::LeftButton);
+  EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{1, 2}, {1, 1}}));
+  EXPECT_EQ(menu->item_button(1, 3), nullptr);
+}
+
+TEST_F(ControlsTest, ShapeBoxReportsDoubleClicks) {
+  auto* shape = new ui::ShapeBox(window.get());
+  shape->setGeometry(10, 10, 8, 8);
+  int doubles = 0;
+  QObject::connect(shape, &ui::ShapeBox::double_clicked, [&] { ++doubles; });
+  show_active(*window);
+  QTest::mouseDClick(shape, Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_EQ(doubles, 1);
+}
+
+TEST_F(ControlsTest, ColoursGoToEveryColourGroup) {
+  auto* box = add<ui::EditBox>(10);
+  box->set_back_colour(12632256);
+  box->set_text_colour(16711680);
+  box->setEnabled(false);
+  EXPECT_EQ(box->palette().color(QPalette::Disabled, QPalette::Base), QColor(192, 192, 192));
+  EXPECT_EQ(box->palette().color(QPalette::Active, QPalette::Text), QColor(0, 0, 255));
+  auto* label = new ui::Label("品名", window.get());
+  label->set_back_colour(255);
+  EXPECT_TRUE(label->autoFillBackground());
+  EXPECT_EQ(label->palette().color(QPalette::Window), QColor(255, 0, 0));
+}
+
+}  // namespace
