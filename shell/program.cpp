@@ -5,6 +5,7 @@
 
 #include "platform/ui/dialogs.h"
 #include "shell/about_window.h"
+#include "shell/data_maintenance_window.h"
 
 namespace shell {
 
@@ -12,6 +13,10 @@ MenuTable shell_menu(const SettingsPages& settings_pages) {
   MenuTable menu;
   menu[{2, 0}] = [settings_pages](MainWindow& main) {
     SystemSettingsWindow window(main.station(), settings_pages, &main);
+    main.station().dialogs().run_modal(window);
+  };
+  menu[{2, 2}] = [](MainWindow& main) {
+    DataMaintenanceWindow window(main.station(), &main);
     main.station().dialogs().run_modal(window);
   };
   menu[{2, 4}] = [](MainWindow& main) {
