@@ -1,0 +1,442 @@
+// The ticket print window over real data files: the shipped ticket template,
+// the remark, the template messages, the unit name at print time, tickets
+// without parameter rows, printing to PDF and the window's keys and layout.
+#include <QApplication>
+#include <QDateTime>
+#include <QTest>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/report/data_source.h"
+#include "platform/report/tests/support.h"
+#include "shell/main_window.h"
+#include "shell/testing/window_test.h"
+#include "tickets/ticket_print_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness::Rows;
+using report_test::find_line;
+using report_test::pdf_lines;
+using tickets::TicketPrintWindow;
+
+struct Ticket {
+  std::string no = "J20240305001";
+  std::string variety = "玉米";
+  bool modified = false;
+  bool manual = false;
+};
+
+// A template of the station's form that lacks 备注 (and the optional
+// parameters).
+const char* const kWithoutRemark = R"({"format": "station-report/1",
+  "page": {"size": "custom", "width": 21, "height": 9.3, "margins": {"left": 1, "top": 0.8, "right": 1, "bottom": 0.8}},
+  "detail": {"show_title": false, "grid_lines": false, "content": {"height": 2, "controls": [
+    {"type": "memo", "text": "检质证号：[#检质证号#]", "width": 10, "height": 0.6},
+    {"type": "memo", "text": "姓名：[#姓名#]", "top": 0.8, "width": 10, "height": 0.6}]}}})";
+
+class TicketPrintTest : public harness::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    fs::create_directory(path("票据"));
+    fs::copy_file(fs::path(STATION_TICKET_TEMPLATES) / "收购票据.grf", path("票据/收购票据.grf"));
+    add_variety("01", "玉米", "收购票据.grf");
+    station.ticket_print_report.set_print_output_file(pdf());
+  }
+
+  std::string pdf() const { return path("票据.pdf"); }
+
+  void add_variety(const std::string& code, const std::string& name, const std::string& ticket_template) {
+    execute("insert into 品种表 (品种编号, 品名, 使用, 定价方案, 票据模板) values (?, ?, ?, ?, ?)",
+            {code, name, true, 1, ticket_template});
+  }
+
+  // A complete ticket with only its key columns and flags.
+  void add_ticket(const Ticket& t) {
+    execute("insert into 收购数据表 (检质证号, 日期, 品名, 姓名, 毛重, 皮重, 净重, 皮检完成, 修改标志, 手工标志) "
+            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {t.no, QDateTime(QDate(2024, 3, 5), QTime(8, 30)), t.variety, "王五", 15000.0, 5000.0, 10000.0, true,
+             t.modified, t.manual});
+  }
+
+  void add_value(const std::string& no, const std::string& name, double value, bool typed) {
+    execute("insert into 收购数据扩展表 (检质证号, 参数名, 参数值, 输入) values (?, ?, ?, ?)", {no, name, value, typed});
+  }
+
+  // Opens the print window for the ticket, lets `inside` look at it, then
+  // prints it with the print button; the window must close by itself.
+  void print_ticket(const Ticket& t, std::function<void(TicketPrintWindow&)> inside = {}) {
+    bool closed = false;
+    dialogs.expect_window<TicketPrintWindow>([&](TicketPrintWindow& w) {
+      if (inside) inside(w);
+      click(w.按钮_打印票据);
+      closed = !w.isVisible();
+    });
+    tickets::print_purchase_ticket(station, t.no, t.variety);
+    EXPECT_TRUE(closed) << "the window closes once the print has finished";
+  }
+
+  std::vector<std::string> printed() {
+    EXPECT_TRUE(fs::exists(pdf())) << "nothing was printed";
+    return pdf_lines(pdf());
+  }
+
+  // The printed line that starts with `label`, or "" when there is none.
+  static std::string line_of(const std::vector<std::string>& lines, const std::string& label) {
+    for (const std::string& line : lines)
+      if (line.rfind(label, 0) == 0) return line;
+    return {};
+  }
+
+  static std::vector<std::string> page_texts(TicketPrintWindow& w) { return w.打印显示器1->document().page_texts(0); }
+  static bool shows(TicketPrintWindow& w, const std::string& text) {
+    for (const std::string& t : page_texts(w))
+      if (t.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// ---- the shipped ticket ------------------------------------------------------------------
+
+TEST_F(TicketPrintTest, ShippedTemplatePrintsTheWholeTicket) {
+  execute("insert into 收购数据表 (检质证号, 日期, 品名, 住址, 卡号, 电话, 姓名, 身份证号, 车种, 车牌号, 毛重, 毛检完成, "
+          "检斤员, 手工标志, 皮重, 掺杂扣量, 净重, 扣量, 扣价, 扣款, 扣后净重, 结算单价, 标准单价, 粮食价款, 金额, 余额, "
+          "皮检完成, 修改标志) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+          {"J20240305001", QDateTime(QDate(2024, 3, 5), QTime(8, 30)), "玉米", "东风乡红旗村", "6222021234567890",
+           "13900001111", "王五", "230102198001011234", "四轮车", "黑A12345", 15000.0, true, "张三", false, 5000.0,
+           20.0, 9980.0, 12.5, 0.02, 5.0, 9967.5, 1.18, 1.2, 11761.65, 11756.65, 11756.65, true, false});
+  add_value("J20240305001", "等级", 2, true);
+  add_value("J20240305001", "水分", 14.5, true);
+  add_value("J20240305001", "水分扣量", 12.5, false);
+  add_value("J20240305001", "杂质扣价", 0.02, false);
+  station.weight_deduction_summary = "水分扣量:12.5;";
+  station.price_deduction_summary = "杂质扣价:0.0200;";
+  station.money_deduction_summary = "卸车费:5.00;";
+
+  print_ticket({}, [&](TicketPrintWindow& w) {
+    EXPECT_EQ(w.ticket_template_name, "收购票据.grf");
+    EXPECT_EQ(w.打印显示器1->page_count(), 1);
+    EXPECT_TRUE(shows(w, "测试粮库收购票据")) << "the viewer shows the ticket before it is printed";
+  });
+
+  const std::vector<std::string> lines = printed();
+  EXPECT_EQ(report_test::pdf_page_count(pdf()), 1);
+  const auto [width, height] = report_test::pdf_page_size(pdf());
+  EXPECT_NEAR(width, 241 / 25.4 * 72, 1.0) << "241 mm continuous paper";
+  EXPECT_NEAR(height, 140 / 25.4 * 72, 1.0);
+  EXPECT_EQ(line_of(lines, "测试粮库"), "测试粮库收购票据");
+  EXPECT_EQ(line_of(lines, "检质证号"), "检质证号：J20240305001 日期：2024年3月5日 8:30:00 重量：公斤 单价：元/公斤 金额：元");
+  EXPECT_EQ(line_of(lines, "售粮人"), "售粮人 王五 电话 13900001111 身份证号 230102198001011234");
+  EXPECT_EQ(line_of(lines, "住址"), "住址 东风乡红旗村 银行卡号 6222021234567890");
+  EXPECT_EQ(line_of(lines, "品名"), "品名 玉米 车种 四轮车 车牌号 黑A12345 检斤员 张三");
+  EXPECT_EQ(line_of(lines, "毛重"), "毛重 15000 皮重 5000 掺杂扣量 20 净重 9980");
+  EXPECT_EQ(line_of(lines, "等级"), "等级 2 水分 14.5 水分扣量 12.5 扣量 12.5");
+  EXPECT_EQ(line_of(lines, "扣后净重"), "扣后净重 9967.5 标准单价 1.2000 扣价 0.0200 结算单价 1.1800");
+  EXPECT_EQ(line_of(lines, "粮食价款"), "粮食价款 11761.65 扣款 5.00 金额 11756.65");
+  EXPECT_EQ(line_of(lines, "扣量明细"), "扣量明细 水分扣量:12.5;");
+  EXPECT_EQ(line_of(lines, "扣价明细"), "扣价明细 杂质扣价:0.0200;");
+  EXPECT_EQ(line_of(lines, "扣款明细"), "扣款明细 卸车费:5.00;");
+  EXPECT_EQ(line_of(lines, "备注"), "备注");
+  EXPECT_EQ(line_of(lines, "售粮人签字"), "售粮人签字： 检斤员签字：");
+}
+
+// ---- the remark ----------------------------------------------------------------------------
+
+struct RemarkCase {
+  bool modified;
+  bool manual;
+  std::string remark;
+  const char* name;
+};
+
+void PrintTo(const RemarkCase& c, std::ostream* out) { *out << c.name; }
+
+class RemarkTest : public TicketPrintTest, public ::testing::WithParamInterface<RemarkCase> {};
+
+TEST_P(RemarkTest, RemarkTellsAChangedAndAHandWeighedTicket) {
+  const RemarkCase& c = GetParam();
+  Ticket t;
+  t.modified = c.modified;
+  t.manual = c.manual;
+  add_ticket(t);
+  print_ticket(t, [&](TicketPrintWindow& w) {
+    EXPECT_EQ(station.ticket_print_report.parameter("备注"), c.remark);
+    if (c.remark.empty()) {
+      EXPECT_FALSE(shows(w, "票据被修改") || shows(w, "手工输入票据"));
+    } else {
+      EXPECT_TRUE(shows(w, c.remark));
+    }
+  });
+  EXPECT_EQ(line_of(printed(), "备注"), c.remark.empty() ? "备注" : "备注 " + c.remark);
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, RemarkTest,
+                         ::testing::Values(RemarkCase{true, true, "票据被修改!手工输入票据!", "ChangedAndByHand"},
+                                           RemarkCase{true, false, "票据被修改!", "Changed"},
+                                           RemarkCase{false, true, "手工输入票据!", "ByHand"},
+                                           RemarkCase{false, false, "", "Neither"}),
+                         [](const ::testing::TestParamInfo<RemarkCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TicketPrintTest, SecondTicketStartsFromTheTemplateAgain) {
+  // The report object lives for the run: nothing of one ticket may stay for
+  // the next.
+  Ticket first;
+  first.modified = first.manual = true;
+  add_ticket(first);
+  Ticket second;
+  second.no = "J20240305002";
+  add_ticket(second);
+  station.weight_deduction_summary = "水分扣量:12.5;";
+  print_ticket(first);
+  station.weight_deduction_summary.clear();
+  fs::remove(pdf());
+  print_ticket(second);
+  const std::vector<std::string> lines = printed();
+  EXPECT_EQ(line_of(lines, "检质证号"), "检质证号：J20240305002 日期：2024年3月5日 8:30:00 重量：公斤 单价：元/公斤 金额：元");
+  EXPECT_EQ(line_of(lines, "备注"), "备注");
+  EXPECT_EQ(line_of(lines, "扣量明细"), "扣量明细");
+}
+
+// ---- templates -------------------------------------------------------------------------------
+
+TEST_F(TicketPrintTest, VarietyWithoutTemplateShowsNoWindow) {
+  struct Case {
+    std::string variety;
+    const char* what;
+  };
+  add_variety("02", "大豆", "");
+  for (const Case& c : {Case{"大豆", "empty 票据模板"}, Case{"高粱", "no 品种表 row"}}) {
+    SCOPED_TRACE(c.what);
+    Ticket t;
+    t.no = "J-" + c.variety;
+    t.variety = c.variety;
+    add_ticket(t);
+    dialogs.expect_message("此品种的票据格式没有定义").title("").icon(ui::Icon::None).buttons(ui::Buttons::Ok);
+    tickets::print_purchase_ticket(station, t.no, t.variety);  // an unscripted window would fail the test
+    EXPECT_EQ(dialogs.pending(), 0u);
+  }
+  EXPECT_FALSE(fs::exists(pdf()));
+  EXPECT_EQ(dialogs.prompts().size(), 2u);
+}
+
+TEST_F(TicketPrintTest, UnloadableTemplateShowsNoWindow) {
+  struct Case {
+    std::string file;
+    std::string content;  // "" : the file is missing
+  };
+  const Case cases[] = {
+      {"没有.grf", ""},
+      {"坏.grf", "{\"format\": \"station-report/1\", \"page\": "},
+      {"旧格式.grf", "{\"format\": \"gridpp\"}"},
+      {"子目录.grf", "dir"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (c.content == "dir") {
+      fs::create_directory(path("票据/" + c.file));
+    } else if (!c.content.empty()) {
+      write_file("票据/" + c.file, c.content);
+    }
+    const std::string variety = "品种" + std::to_string(++n);
+    add_variety("1" + std::to_string(n), variety, c.file);
+    Ticket t;
+    t.no = "J" + std::to_string(n);
+    t.variety = variety;
+    add_ticket(t);
+    dialogs.expect_message("加载票据模板失败：" + c.file).title("").icon(ui::Icon::None);
+    tickets::print_purchase_ticket(station, t.no, t.variety);
+    EXPECT_EQ(dialogs.pending(), 0u);
+  }
+  EXPECT_FALSE(fs::exists(pdf()));
+}
+
+TEST_F(TicketPrintTest, TemplateWithoutRemarkStillPrints) {
+  write_file("票据/简单.grf", kWithoutRemark);
+  add_variety("03", "大豆", "简单.grf");
+  Ticket t;
+  t.variety = "大豆";
+  t.modified = true;
+  add_ticket(t);
+  station.weight_deduction_summary = "水分扣量:12.5;";
+  // The missing optional parameters (单位名称, 扣量明细 ...) say nothing.
+  dialogs.expect_message("票据模板必须有\"备注\"参数").title("").icon(ui::Icon::None);
+  print_ticket(t, [&](TicketPrintWindow& w) { EXPECT_EQ(page_texts(w)[0], "检质证号：J20240305001"); });
+  EXPECT_EQ(printed(), (std::vector<std::string>{"检质证号：J20240305001", "姓名：王五"}));
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"票据模板必须有\"备注\"参数"});
+}
+
+// ---- data ---------------------------------------------------------------------------------------
+
+TEST_F(TicketPrintTest, UnitNameIsReadAtPrintTime) {
+  add_ticket({});
+  execute("update 系统参数 set 单位名称=?", {"红星粮库"});
+  ASSERT_EQ(station.own_unit_name, kUnitName) << "the name read at start";
+  print_ticket({});
+  EXPECT_EQ(station.own_unit_name, "红星粮库");
+  EXPECT_EQ(line_of(printed(), "红星粮库"), "红星粮库收购票据");
+}
+
+TEST_F(TicketPrintTest, TicketWithoutParameterRowsStillPrints) {
+  add_ticket({});
+  Ticket other;
+  other.no = "J20240305002";
+  add_ticket(other);
+  add_value(other.no, "等级", 1, true);
+  add_value(other.no, "水分", 13, true);
+  print_ticket({}, [&](TicketPrintWindow&) { EXPECT_EQ(station.ticket_print_report.record_count(), 1); });
+  const std::vector<std::string> lines = printed();
+  EXPECT_EQ(line_of(lines, "检质证号"), "检质证号：J20240305001 日期：2024年3月5日 8:30:00 重量：公斤 单价：元/公斤 金额：元");
+  EXPECT_EQ(line_of(lines, "售粮人"), "售粮人 王五 电话 身份证号");
+  EXPECT_EQ(line_of(lines, "等级"), "等级 水分 水分扣量 扣量") << "the parameter columns are empty";
+}
+
+TEST_F(TicketPrintTest, TicketNumberGoesIntoTheQueryAsOneLiteral) {
+  EXPECT_EQ(tickets::ticket_query("J'1"),
+            "SELECT 收购数据表.*, 查询_扩展参数.* FROM 收购数据表 LEFT JOIN 查询_扩展参数 ON 收购数据表.检质证号 = "
+            "查询_扩展参数.jzzh where 检质证号='J''1'");
+  Ticket quoted;
+  quoted.no = "J'1";
+  add_ticket(quoted);
+  add_value(quoted.no, "等级", 3, true);
+  add_ticket({});
+  print_ticket(quoted, [&](TicketPrintWindow&) { EXPECT_EQ(station.ticket_print_report.record_count(), 1); });
+  const std::vector<std::string> lines = printed();
+  EXPECT_EQ(find_line(lines, "J20240305001"), -1);
+  EXPECT_EQ(line_of(lines, "等级"), "等级 3 水分 水分扣量 扣量");
+
+  // A number made to widen the query finds nothing: an empty ticket.
+  const std::string sly = "x' or '1'='1";
+  dialogs.expect_window<TicketPrintWindow>([&](TicketPrintWindow& w) {
+    EXPECT_EQ(station.ticket_print_report.record_count(), 0);
+    EXPECT_TRUE(page_texts(w).empty());
+    click(w.按钮_取消打印票据);
+  });
+  tickets::print_purchase_ticket(station, sly, "玉米");
+}
+
+// ---- printing and the window -------------------------------------------------------------------
+
+TEST_F(TicketPrintTest, FailedPrintKeepsTheWindowOpen) {
+  add_ticket({});
+  station.ticket_print_report.set_print_output_file("");
+  station.ticket_print_report.set_printer_name("station-test-no-such-printer");
+  dialogs.expect_window<TicketPrintWindow>([&](TicketPrintWindow& w) {
+    click(w.按钮_打印票据);
+    EXPECT_TRUE(w.isVisible()) << "nothing was printed: the clerk may try again or cancel";
+    click(w.按钮_取消打印票据);
+    EXPECT_FALSE(w.isVisible());
+  });
+  dialogs.expect_message("打印失败：找不到打印机 station-test-no-such-printer").title("").icon(ui::Icon::Warning);
+  tickets::print_purchase_ticket(station, "J20240305001", "玉米");
+  station.ticket_print_report.set_printer_name("");
+}
+
+TEST_F(TicketPrintTest, CancelClosesWithoutPrinting) {
+  add_ticket({});
+  struct Case {
+    const char* what;
+    std::function<void(TicketPrintWindow&)> act;
+  };
+  const Case cases[] = {
+      {"click", [&](TicketPrintWindow& w) { click(w.按钮_取消打印票据); }},
+      {"Enter", [&](TicketPrintWindow& w) {
+         w.按钮_取消打印票据->setFocus();
+         press(w.按钮_取消打印票据, Qt::Key_Return);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool closed = false;
+    dialogs.expect_window<TicketPrintWindow>([&](TicketPrintWindow& w) {
+      c.act(w);
+      closed = !w.isVisible();
+    });
+    tickets::print_purchase_ticket(station, "J20240305001", "玉米");
+    EXPECT_TRUE(closed);
+  }
+  EXPECT_FALSE(fs::exists(pdf()));
+}
+
+TEST_F(TicketPrintTest, EnterPrintsAndArrowsSwitchTheButtons) {
+  add_ticket({});
+  bool closed = false;
+  dialogs.expect_window<TicketPrintWindow>([&](TicketPrintWindow& w) {
+    EXPECT_EQ(QApplication::focusWidget(), w.按钮_打印票据) << "the print button has the focus";
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
+      press(w.按钮_打印票据, key);
+      EXPECT_EQ(QApplication::focusWidget(), w.按钮_取消打印票据);
+      press(w.按钮_取消打印票据, key);
+      EXPECT_EQ(QApplication::focusWidget(), w.按钮_打印票据);
+    }
+    EXPECT_FALSE(fs::exists(pdf()));
+    press(w.按钮_打印票据, Qt::Key_Enter);
+    closed = !w.isVisible();
+  });
+  tickets::print_purchase_ticket(station, "J20240305001", "玉米");
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(line_of(printed(), "检质证号").rfind("检质证号：J20240305001", 0), 0u);
+}
+
+TEST_F(TicketPrintTest, WindowOverTheMainWindowFollowsItsSize) {
+  add_ticket({});
+  shell::MainWindow main(station, {});
+  dialogs.expect_window<TicketPrintWindow>([&](TicketPrintWindow& w) {
+    EXPECT_EQ(w.windowTitle().toStdString(), "票据打印");
+    EXPECT_EQ(w.parentWidget(), &main);
+    EXPECT_TRUE(w.isModal());
+    EXPECT_EQ(w.size(), QSize(856, 578));
+    EXPECT_EQ(w.打印显示器1->geometry(), QRect(0, 0, 850, 498));
+    EXPECT_EQ(w.按钮_打印票据->y(), 506);
+    EXPECT_EQ(w.按钮_取消打印票据->y(), 506);
+    EXPECT_EQ(w.按钮_打印票据->text().toStdString(), "打印");
+    EXPECT_EQ(w.按钮_取消打印票据->text().toStdString(), "取消");
+    EXPECT_NE(w.findChild<report::EventControl*>("报表事件1"), nullptr);
+    w.resize(1000, 700);
+    EXPECT_EQ(w.打印显示器1->geometry(), QRect(0, 0, 994, 620));
+    EXPECT_EQ(w.按钮_打印票据->y(), 628);
+    EXPECT_EQ(w.按钮_取消打印票据->y(), 628);
+    EXPECT_LT(w.按钮_打印票据->x(), w.按钮_取消打印票据->x());
+    click(w.按钮_取消打印票据);
+  });
+  tickets::print_purchase_ticket(station, "J20240305001", "玉米");
+  EXPECT_EQ(station.print_ticket_no, "J20240305001");
+  EXPECT_EQ(station.print_ticket_variety, "玉米");
+}
+
+// ---- the report connection ------------------------------------------------------------------------
+
+TEST_F(TicketPrintTest, ReportConnectionStringReadsBackWhole) {
+  struct Case {
+    std::string folder, password, expected;  // expected "" : only the read back is checked
+  };
+  const Case cases[] = {
+      {"/srv/粮站", "kqm3857", "ODBC;DBQ=/srv/粮站/sgdat.dat;Driver={Microsoft Access Driver (*.mdb)};Pwd=kqm3857"},
+      {"/srv/粮站", "", "ODBC;DBQ=/srv/粮站/sgdat.dat;Driver={Microsoft Access Driver (*.mdb)};Pwd="},
+      {"/srv/粮站", "a;b", "ODBC;DBQ=/srv/粮站/sgdat.dat;Driver={Microsoft Access Driver (*.mdb)};Pwd={a;b}"},
+      {"/srv/a;b{c}", " x}y ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder + " " + c.password);
+    shell::Station s;
+    s.program_folder = c.folder;
+    s.data_file_password = c.password;
+    const std::string connection = s.report_connection_string();
+    if (!c.expected.empty()) {
+      EXPECT_EQ(connection, c.expected);
+    }
+    const report::ConnectionInfo info = report::parse_connection_string(connection);
+    EXPECT_TRUE(info.valid);
+    EXPECT_EQ(info.path, c.folder + "/sgdat.dat");
+    EXPECT_EQ(info.password, c.password);
+  }
+}
+
+}  // namespace
