@@ -451,8 +451,10 @@ std::string extension_view_sql(const std::vector<std::string>& names) {
   // ticket asked for when the view is joined to a ticket.
   std::string s = "CREATE VIEW \"查询_扩展参数\" AS SELECT k.\"检质证号\" AS jzzh";
   for (const std::string& n : names) {
-    // The key column keeps its name; a parameter called so gets no column.
-    if (ascii_lower(n) == "jzzh") continue;
+    // The key column keeps its name, and the query has no 检质证号 column
+    // (the ticket print names the ticket's own one unqualified); a parameter
+    // called either gets no column here.
+    if (ascii_lower(n) == "jzzh" || n == "检质证号") continue;
     s += ", " + value_subquery("k.\"检质证号\"", n) + " AS " + quote_name(n);
   }
   s += " FROM \"收购数据扩展表\" AS k WHERE k.rowid = (SELECT min(f.rowid) FROM \"收购数据扩展表\" AS f "

@@ -244,6 +244,18 @@ TEST_F(StoredQueries, NamesThatClashWithTicketColumnsOrNeedQuoting) {
   EXPECT_EQ(rows("select 金额 from 查询_扩展参数 where jzzh='1'"), (Rows{{"5"}}));
 }
 
+TEST_F(StoredQueries, AParameterNamedLikeTheTicketNumberLeavesTheTicketPrintWorking) {
+  // The crosstab keys its rows by jzzh and has no 检质证号 column, so the
+  // ticket print's unqualified 检质证号 names the ticket's own column.
+  add_ticket("1", "", {{"检质证号", 5}, {"等级", 2}});
+  EXPECT_FALSE(has(columns("select * from 查询_扩展参数"), "检质证号"));
+  EXPECT_EQ(rows("SELECT 收购数据表.*, 查询_扩展参数.* FROM 收购数据表 LEFT JOIN 查询_扩展参数 ON 收购数据表.检质证号 = "
+                 "查询_扩展参数.jzzh where 检质证号='1'")
+                .size(),
+            1u);
+  EXPECT_EQ(rows("select 检质证号, 等级 from 查询_收购数据"), (Rows{{"1", "2"}}));
+}
+
 TEST_F(StoredQueries, ARolledBackNameLeavesNoColumnBehind) {
   ASSERT_TRUE(db_.begin_transaction());
   add_ticket("1", "", {{"容重", 720}});
