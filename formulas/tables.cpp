@@ -1,6 +1,7 @@
 #include "formulas/tables.h"
 
 #include <functional>
+#include <limits>
 
 #include "platform/db/connection.h"
 #include "platform/text/text.h"
@@ -148,7 +149,13 @@ GradePrices grade_prices_of(std::string_view text) {
 }
 
 std::string propose_variety_code(std::string_view last_code) {
-  const std::string digits = "00" + std::to_string(text::text_to_integer(last_code) + 1);
+  // A long code typed by hand reads as the largest whole number; its
+  // successor is counted without overflowing.
+  const long long value = text::text_to_integer(last_code);
+  const std::string next = value < std::numeric_limits<long long>::max()
+                               ? std::to_string(value + 1)
+                               : std::to_string(static_cast<unsigned long long>(value) + 1);
+  const std::string digits = "00" + next;
   return digits.substr(digits.size() - 2);
 }
 

@@ -72,7 +72,9 @@ TEST_P(CodeProposal, NextCodeHasTwoCharacters) {
 INSTANTIATE_TEST_SUITE_P(Codes, CodeProposal,
                          ::testing::Values(CodeCase{"07", "08"}, CodeCase{"09", "10"}, CodeCase{"99", "00"},
                                            CodeCase{"", "01"}, CodeCase{"玉米", "01"}, CodeCase{"1", "02"},
-                                           CodeCase{"123", "24"}, CodeCase{"2.9", "03"}));
+                                           CodeCase{"123", "24"}, CodeCase{"2.9", "03"},
+                                           // Beyond the range of whole numbers: no overflow.
+                                           CodeCase{"99999999999999999999", "08"}));
 
 TEST(ProtectedParameters, TenAndBelowAndNonNumbersAreProtected) {
   const std::vector<std::pair<std::string, bool>> cases = {
