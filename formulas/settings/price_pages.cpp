@@ -347,10 +347,12 @@ void VarietyPage::save_variety() {
   // The row edited is the one selected; without one there is nothing to
   // update.
   const int row = selected_row();
-  if (row < 0 || !tables::update_variety(station_.database, 超级列表框_品种->cell(row, 0), e)) {
+  const std::string old_code = row < 0 ? std::string() : 超级列表框_品种->cell(row, 0);
+  if (row < 0 || !tables::update_variety(station_.database, old_code, e)) {
     message("修改记录失败");
     return;
   }
+  if (parameters_window_ && parameters_window_->isVisible()) parameters_window_->variety_changed(old_code, e.code, e.name);
   message("品种数据已修改");
   超级列表框_品种->set_cell(row, 0, e.code);
   超级列表框_品种->set_cell(row, 1, e.name);
@@ -370,6 +372,7 @@ void VarietyPage::delete_variety() {
     message("删除失败");
     return;
   }
+  if (parameters_window_ && parameters_window_->isVisible()) parameters_window_->variety_changed(code, "", "");
   message("成功删除");
   // The form keeps showing what was deleted; no other row gets selected.
   filling_ = true;

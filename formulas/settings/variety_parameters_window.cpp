@@ -58,6 +58,27 @@ VarietyParametersWindow::VarietyParametersWindow(shell::Station& station, QWidge
 }
 
 void VarietyParametersWindow::open(const std::string& variety_name) {
+  fill(variety_name);
+  show();
+  raise();
+  activateWindow();
+}
+
+void VarietyParametersWindow::variety_changed(const std::string& old_code, const std::string& new_code,
+                                              const std::string& new_name) {
+  std::string pick = 组合框1->text_utf8();
+  if (picked_variety_code() == old_code) pick = new_code.empty() ? std::string() : new_name;
+  fill(pick);
+  if (attributes_ && attributes_->attr_variety_code == old_code) {
+    if (new_code.empty()) {
+      attributes_->close();
+    } else {
+      attributes_->attr_variety_code = new_code;
+    }
+  }
+}
+
+void VarietyParametersWindow::fill(const std::string& variety_name) {
   filling_ = true;
   组合框1->clear();
   variety_codes_.clear();
@@ -69,9 +90,6 @@ void VarietyParametersWindow::open(const std::string& variety_name) {
   filling_ = false;
   reload_variety_parameters();
   列表框_参数名->set_selected_index(0);
-  show();
-  raise();
-  activateWindow();
 }
 
 std::string VarietyParametersWindow::picked_variety_code() const {

@@ -39,6 +39,12 @@ class VarietyParametersWindow : public ui::Window {
   // variety page) and shows it.
   void open(const std::string& variety_name);
 
+  // The variety page changed the code of a variety (new_code not empty) or
+  // deleted it (new_code empty) while this window is open. The varieties are
+  // read again, so an assignment never goes to a code that is gone; an open
+  // attributes window follows the new code, or closes with its variety.
+  void variety_changed(const std::string& old_code, const std::string& new_code, const std::string& new_name);
+
   void reload_variety_parameters();  // 组合框1 selection changed
   void add_variety_parameter();      // 按钮_添加
   void remove_variety_parameter();   // 按钮2
@@ -58,6 +64,9 @@ class VarietyParametersWindow : public ui::Window {
 
  private:
   ParameterAttributesWindow& new_attributes_window();
+  // Fills 组合框1 with every variety, picks the one of that name and fills
+  // both lists for it.
+  void fill(const std::string& variety_name);
   void message(const std::string& text);
 
   shell::Station& station_;

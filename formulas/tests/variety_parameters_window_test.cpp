@@ -285,5 +285,54 @@ TEST_F(VarietyParametersTest, AFailedComputedAssignmentIsReported) {
   EXPECT_NE(w->列表框_参数名->find_item("卸车费"), -1);
 }
 
+
+// The variety page changes a variety's code, or deletes it, while this window
+// (and an attributes window) is open: nothing is assigned to the old code.
+TEST_F(VarietyParametersTest, AChangedCodeOnTheVarietyPageReachesTheOpenWindows) {
+  VarietyParametersWindow* w = open_for_row(0);
+  ASSERT_NE(w, nullptr);
+  select_item(w->列表框_参数名, "杂质");
+  click(w->按钮_添加);
+  ParameterAttributesWindow* a = attributes(w);
+  ASSERT_NE(a, nullptr);
+
+  click_row(page->超级列表框_品种, 0);
+  retype(page->编辑框_品种编号, "09");
+  dialogs.expect_message("品种数据已修改");
+  click(page->按钮_品种_保存);
+  EXPECT_EQ(text_of(w->组合框1), "玉米");
+  EXPECT_EQ(w->picked_variety_code(), "09");
+  EXPECT_EQ(assigned(w).size(), 5u) << "the carried rows are listed under the new code";
+
+  click(a->按钮1);
+  settle();
+  select_item(w->列表框_参数名, "净重");
+  click(w->按钮_添加);
+  EXPECT_EQ(query("SELECT 参数编号 FROM 品种参数表 WHERE 品种编号 = '09' AND 参数编号 IN ('14', '3') ORDER BY rowid"),
+            (Rows{{"14"}, {"3"}}));
+  EXPECT_EQ(query("SELECT count(*) FROM 品种参数表 WHERE 品种编号 = '01'"), (Rows{{"0"}}));
+}
+
+TEST_F(VarietyParametersTest, ADeletedVarietyLeavesTheOpenWindowWithoutIt) {
+  VarietyParametersWindow* w = open_for_row(1);
+  ASSERT_NE(w, nullptr);
+  select_item(w->列表框_参数名, "杂质");
+  click(w->按钮_添加);
+  ASSERT_NE(attributes(w), nullptr);
+
+  click_row(page->超级列表框_品种, 1);
+  dialogs.expect_message("确定要删除编号为：02 的品种吗？").answer(ui::kOk);
+  dialogs.expect_message("成功删除");
+  click(page->按钮_品种_删除);
+  settle();
+  EXPECT_EQ(w->attributes_window(), nullptr) << "its variety is gone";
+  EXPECT_EQ(items(w->组合框1), (std::vector<std::string>{"玉米"}));
+  EXPECT_EQ(w->picked_variety_code(), "");
+  EXPECT_TRUE(assigned(w).empty());
+  EXPECT_EQ(w->列表框_参数名->count(), 0);
+  click(w->按钮_添加);
+  EXPECT_EQ(query("SELECT count(*) FROM 品种参数表 WHERE 品种编号 = '02'"), (Rows{{"0"}}));
+}
+
 }  // namespace
 }  // namespace price_test
