@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libsqlite3-dev libcrypt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei poppler-utils locales
+  fonts-wqy-microhei qt6-translations-l10n poppler-utils locales
   xvfb xauth
 )
 

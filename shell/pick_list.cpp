@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QResizeEvent>
 
@@ -44,6 +45,12 @@ void PickListPopup::pick(int index) {
 void PickListPopup::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   列表框1->setGeometry(0, 0, std::max(0, width() - 2), std::max(0, height() - 2));
+}
+
+void PickListPopup::keyPressEvent(QKeyEvent* event) {
+  // Not QWidget's: it closes a pop-up on Esc. Only a pick or a click
+  // elsewhere ends this one.
+  event->accept();
 }
 
 bool PickListPopup::event(QEvent* event) {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/text/text.h"
 #include "platform/ui/colour.h"
@@ -59,6 +60,32 @@ void send_tab() {
       Qt::QueuedConnection);
 }
 
+namespace {
+
+// Per window, the gate of the control that has reported getting the
+// window's focus and not yet losing it.
+std::unordered_map<const QWidget*, FocusGate*>& focus_holders() {
+  static std::unordered_map<const QWidget*, FocusGate*> holders;
+  return holders;
+}
+
+}  // namespace
+
+FocusGate::~FocusGate() { leave_window(); }
+
+void FocusGate::attach(QWidget* owner, std::function<void()> report_lost) {
+  owner_ = owner;
+  report_lost_ = std::move(report_lost);
+}
+
+void FocusGate::leave_window() {
+  if (!window_) return;
+  auto& holders = focus_holders();
+  const auto found = holders.find(window_);
+  if (found != holders.end() && found->second == this) holders.erase(found);
+  window_ = nullptr;
+}
+
 bool FocusGate::report_in(const QFocusEvent& event) {
   // A dialog sends its focus widget a focus-in when it is shown and the
   // activation sends another: one entry, reported once.
@@ -69,8 +96,29 @@ bool FocusGate::report_in(const QFocusEvent& event) {
     away_ = false;
     return false;
   }
-  in_ = true;
+  in_ = false;
   away_ = false;
+  leave_window();
+  if (owner_) {
+    const QWidget* window = owner_->window();
+    auto& holders = focus_holders();
+    const auto found = holders.find(window);
+    FocusGate* previous = found == holders.end() ? nullptr : found->second;
+    if (previous && previous != this) {
+      holders.erase(found);
+      previous->window_ = nullptr;
+      if (previous->in_) {
+        previous->in_ = false;
+        previous->away_ = false;
+        if (previous->report_lost_) previous->report_lost_();
+      }
+      // Its handler may have moved the focus on.
+      if (!owner_->hasFocus()) return false;
+    }
+    focus_holders()[window] = this;
+    window_ = window;
+  }
+  in_ = true;
   return true;
 }
 
@@ -82,6 +130,7 @@ bool FocusGate::report_out(const QFocusEvent& event) {
   }
   in_ = false;
   away_ = false;
+  leave_window();
   return true;
 }
 
@@ -144,6 +193,7 @@ class EditBox::ByteLimit : public QValidator {
 };
 
 EditBox::EditBox(QWidget* parent) : QLineEdit(parent) {
+  gate_.attach(this, [this] { emit lost_focus(); });
   connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { accepted_text_ = t; });
 }
 
@@ -199,6 +249,7 @@ void Label::set_back_colour(long long windows_colour) {
 }
 
 Button::Button(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+  gate_.attach(this, [this] { emit lost_focus(); });
   setAutoDefault(false);
   setDefault(false);
 }
@@ -244,6 +295,7 @@ void ShapeBox::mouseDoubleClickEvent(QMouseEvent* event) {
 // ---- lists ---------------------------------------------------------------------
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
+  gate_.attach(this, [this] { emit lost_focus(); });
   setSelectionMode(QAbstractItemView::SingleSelection);
   connect(this, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem* item) { emit item_chosen(row(item)); });
@@ -310,7 +362,9 @@ void ListBox::focusOutEvent(QFocusEvent* event) {
   if (gate_.report_out(*event)) emit lost_focus();
 }
 
-ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {}
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {
+  gate_.attach(this, [this] { emit lost_focus(); });
+}
 
 int ComboBox::add_item(const std::string& text, long long value) {
   addItem(q(text), QVariant::fromValue(value));
@@ -347,6 +401,7 @@ void ComboBox::focusOutEvent(QFocusEvent* event) {
 }
 
 Grid::Grid(QWidget* parent) : QTableWidget(parent) {
+  gate_.attach(this, [this] { emit lost_focus(); });
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -442,6 +497,7 @@ QWidget* TabBox::add_page(const QString& caption) {
 }
 
 DateBox::DateBox(QWidget* parent) : QDateEdit(parent) {
+  gate_.attach(this, [this] { emit lost_focus(); });
   setCalendarPopup(true);
   setDisplayFormat(QStringLiteral("yyyy年M月d日"));
 }

@@ -54,12 +54,32 @@ void send_tab();
 using KeyDownHandler = std::function<bool(QKeyEvent& event)>;
 
 // Which focus changes a control reports (see above). One per control.
+//
+// A control that moves the focus while its window is not active (a handler
+// going on once its dialog has closed, before the window system has given
+// the activation back) gets no focus-out: the box entered gets its focus-in
+// only when the window is active again. The gate of that box then makes the
+// box that still holds the window's focus report losing it first.
 class FocusGate {
  public:
+  FocusGate() = default;
+  ~FocusGate();
+  FocusGate(const FocusGate&) = delete;
+  FocusGate& operator=(const FocusGate&) = delete;
+
+  // The control and how it reports losing the focus; set once, by the
+  // control's constructor.
+  void attach(QWidget* owner, std::function<void()> report_lost);
+
   bool report_in(const QFocusEvent& event);
   bool report_out(const QFocusEvent& event);
 
  private:
+  void leave_window();
+
+  QWidget* owner_ = nullptr;
+  std::function<void()> report_lost_;
+  const QWidget* window_ = nullptr;  // the window whose focus it holds
   bool in_ = false;    // the control has reported getting the focus
   bool away_ = false;  // the focus left with the window's activation
 };

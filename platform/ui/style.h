@@ -1,5 +1,6 @@
 // The look every station window shares: the wide caret of the data-entry
-// boxes and a font that has the Chinese glyphs.
+// boxes, "*" for each character of a password box, and a font that has the
+// Chinese glyphs.
 #pragma once
 
 #include <QProxyStyle>
@@ -11,20 +12,27 @@ namespace ui {
 // Width in pixels of the text caret in edit boxes.
 constexpr int kWideCaretWidth = 5;
 
-// The proxy style giving edit boxes their wide caret; everything else is the
-// base style's (Fusion, so the program looks the same on every desktop).
+// What a password box shows for each character typed.
+constexpr char16_t kPasswordCharacter = u'*';
+
+// The proxy style giving edit boxes their wide caret and password boxes
+// their stars; everything else is the base style's (Fusion, so the program
+// looks the same on every desktop).
 class StationStyle : public QProxyStyle {
  public:
   StationStyle();
   int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr) const override;
+  int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                QStyleHintReturn* return_data = nullptr) const override;
 };
 
 // The family of the program's font; without it every Chinese glyph is a box.
 extern const char* const kStationFontFamily;
 
-// Installs the station style and font on the application. Call once, right
-// after the QApplication exists (the program entry and the test harness).
+// Installs the station style and font, and Qt's Chinese translations of its
+// own dialog captions, on the application. Call once, right after the
+// QApplication exists (the program entry and the test harness).
 void install_station_style(QApplication& app);
 
 }  // namespace ui

@@ -55,12 +55,12 @@ void WindowTest::SetUp() {
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   folder = pattern;
 
-  db::NewDataFile spec;
-  spec.unit_name = kUnitName;
-  spec.operator_name = kOperatorName;
-  spec.operator_password = kOperatorPassword;
+  db::NewDataFile new_file;
+  new_file.unit_name = kUnitName;
+  new_file.operator_name = kOperatorName;
+  new_file.operator_password = kOperatorPassword;
   std::string error;
-  ASSERT_TRUE(db::create_data_file(path("sgdat.dat"), spec, &error)) << error;
+  ASSERT_TRUE(db::create_data_file(path("sgdat.dat"), new_file, &error)) << error;
 
   station.program_folder = folder;
   station.data_file_password = db::data_file_password(folder);

@@ -390,13 +390,13 @@ INSTANTIATE_TEST_SUITE_P(
                        [](RestoreRefusalTest& t) { t.write_file("back/empty.dat", ""); }},
         RestoreRefusal{"AnotherPassword", "back/other.dat",
                        [](RestoreRefusalTest& t) {
-                         db::NewDataFile spec;
-                         spec.unit_name = "别的粮库";
-                         spec.operator_name = "李四";
-                         spec.operator_password = "ls";
-                         spec.data_password = "another1";
+                         db::NewDataFile new_file;
+                         new_file.unit_name = "别的粮库";
+                         new_file.operator_name = "李四";
+                         new_file.operator_password = "ls";
+                         new_file.data_password = "another1";
                          std::string error;
-                         ASSERT_TRUE(db::create_data_file(t.path("back/other.dat"), spec, &error)) << error;
+                         ASSERT_TRUE(db::create_data_file(t.path("back/other.dat"), new_file, &error)) << error;
                        }},
         RestoreRefusal{"TruncatedBackup", "back/cut.dat",
                        [](RestoreRefusalTest& t) {

@@ -91,6 +91,21 @@ TEST_F(PickListTest, EnterPicksAndOtherKeysDoNot) {
   EXPECT_EQ(picked.value, 3);
 }
 
+// Esc is no pick and no cancel either: only a click elsewhere cancels.
+TEST_F(PickListTest, EscChangesNothing) {
+  when_shown([&](shell::PickListPopup& popup) {
+    const QPointer<shell::PickListPopup> guard(&popup);
+    select_item(popup.列表框1, "东风粮站");
+    press(popup.列表框1, Qt::Key_Escape);
+    ASSERT_TRUE(guard && guard->isVisible()) << "Esc closed the pop-up";
+    EXPECT_EQ(station.pick_result.value, -1);
+    press(popup.列表框1, Qt::Key_Return);
+  });
+  const shell::PickItem picked = shell::show_pick_list(station, {0, 0}, customers, caller.get());
+  EXPECT_EQ(picked.text, "东风粮站");
+  EXPECT_EQ(picked.value, 7);
+}
+
 TEST_F(PickListTest, ClickingElsewhereCancels) {
   when_shown([&](shell::PickListPopup&) { click_elsewhere(); });
   const shell::PickItem picked = shell::show_pick_list(station, {110, 110}, customers, caller.get());

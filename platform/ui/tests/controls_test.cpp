@@ -218,6 +218,18 @@ TEST_F(ControlsTest, EditBoxesHaveTheWideCaret) {
   EXPECT_EQ(ui::kWideCaretWidth, 5);
 }
 
+TEST_F(ControlsTest, PasswordEntryShowsStars) {
+  auto* box = add<ui::EditBox>(10);
+  box->set_password_entry(true);
+  show_active(*window);
+  box->setFocus();
+  type(box, "ab12");
+  EXPECT_EQ(box->text_utf8(), "ab12");
+  EXPECT_EQ(box->displayText().toStdString(), "****");
+  box->set_password_entry(false);
+  EXPECT_EQ(box->displayText().toStdString(), "ab12");
+}
+
 // ---- focus events -------------------------------------------------------------
 
 // Clicks OK in the next message box once it is up.
@@ -233,6 +245,27 @@ void answer_next_message_box() {
     }
   });
   poll->start();
+}
+
+// The station is Chinese throughout, the buttons of Qt's own dialogs too.
+TEST_F(ControlsTest, DialogButtonsAreChinese) {
+  show_active(*window);
+  std::vector<std::string> captions;
+  auto* poll = new QTimer;
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, &captions] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isActiveWindow()) return;
+    for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No}) {
+      if (QAbstractButton* button = box->button(b)) captions.push_back(button->text().toStdString());
+    }
+    box->button(QMessageBox::No)->click();
+    poll->deleteLater();
+  });
+  poll->start();
+  ui::QtDialogs dialogs;
+  EXPECT_EQ(dialogs.message_box("确认退出吗？", "", ui::Buttons::YesNo, ui::Icon::Question, window.get()), ui::kNo);
+  EXPECT_EQ(captions, (std::vector<std::string>{"是(&Y)", "否(&N)"}));
 }
 
 TEST_F(ControlsTest, GotFocusDoesNotRunAgainWhenItsMessageBoxCloses) {
@@ -269,6 +302,47 @@ TEST_F(ControlsTest, GotFocusDoesNotRunAgainWhenItsMessageBoxCloses) {
   QTest::keyClick(first, Qt::Key_Tab);
   settle();
   EXPECT_EQ(got, 2) << "a real focus move reports again";
+}
+
+// A handler that moves the focus once its dialog has closed runs before the
+// window system has given the window its activation back; the move still
+// is one: the box left reports it before the box entered does.
+TEST_F(ControlsTest, FocusMovedWhileTheWindowIsInactiveReportsBothSides) {
+  auto* first = add<ui::EditBox>(10);
+  auto* second = add<ui::EditBox>(50);
+  auto* button = add<ui::Button>(90);
+  std::vector<std::string> events;
+  QObject::connect(first, &ui::EditBox::got_focus, [&] { events.push_back("first got"); });
+  QObject::connect(first, &ui::EditBox::lost_focus, [&] { events.push_back("first lost"); });
+  QObject::connect(second, &ui::EditBox::got_focus, [&] { events.push_back("second got"); });
+  QObject::connect(second, &ui::EditBox::lost_focus, [&] { events.push_back("second lost"); });
+  QObject::connect(button, &ui::Button::got_focus, [&] { events.push_back("button got"); });
+  QObject::connect(button, &ui::Button::lost_focus, [&] { events.push_back("button lost"); });
+  show_active(*window);
+  first->setFocus();
+  settle();
+
+  ui::Window dialog;  // another window has the activation
+  show_active(dialog);
+  second->setFocus();
+  settle();
+  dialog.hide();
+  show_active(*window);
+  settle();
+  EXPECT_TRUE(second->hasFocus());
+  EXPECT_EQ(events, (std::vector<std::string>{"first got", "first lost", "second got"}));
+
+  // Once more, to a control of another kind, and back by Tab.
+  show_active(dialog);
+  button->setFocus();
+  settle();
+  dialog.hide();
+  show_active(*window);
+  settle();
+  QTest::keyClick(button, Qt::Key_Tab);
+  settle();
+  EXPECT_EQ(events, (std::vector<std::string>{"first got", "first lost", "second got", "second lost",
+                                              "button got", "button lost", "first got"}));
 }
 
 TEST_F(ControlsTest, FirstFocusInANewWindowIsReported) {
