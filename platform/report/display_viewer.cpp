@@ -285,7 +285,10 @@ int DisplayViewer::show_column_visible_dialog() {
   connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   dialog.resize(280, 360);
 
-  const int result = dialog_runner_ ? dialog_runner_(dialog) : dialog.exec();
+  // Without a runner of its own the viewer runs the dialog the way its
+  // report runs its dialogs, so a window that routed the report's dialogs
+  // need not route the viewer's too.
+  const int result = dialog_runner_ ? dialog_runner_(dialog) : report_->run_dialog(dialog);
   if (result == QDialog::Accepted && report_) {
     // The list was made from the columns as they were; match by name.
     for (int i = 0; i < list->count(); ++i) {

@@ -63,6 +63,8 @@ class DisplayViewer : public QWidget {
   // Re-applies the report's column visibility and widths to the grid.
   void update_columns();
 
+  // How the column dialog runs; unset: as the attached report runs its
+  // dialogs (Report::set_dialog_runner).
   void set_dialog_runner(DialogRunner runner) { dialog_runner_ = std::move(runner); }
   QTableView* grid() const { return grid_; }
 

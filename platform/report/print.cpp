@@ -2,6 +2,7 @@
 #include "platform/report/document.h"
 #include "platform/report/print_viewer.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -119,7 +120,10 @@ bool Report::export_pdf(const std::string& path) {
 
 bool Report::print_preview(bool modal) {
   if (preview_) delete preview_.data();
-  auto* dialog = new QDialog(dialog_parent_.data());
+  // Not modal itself: without a parent it would be blocked by the modal
+  // report window it was opened from, so it belongs to that window.
+  QWidget* parent = dialog_parent_ ? dialog_parent_.data() : QApplication::activeModalWidget();
+  auto* dialog = new QDialog(parent);
   dialog->setObjectName("打印预览");
   dialog->setWindowTitle("打印预览");
   dialog->resize(900, 700);

@@ -280,7 +280,8 @@ class Report {
   // dialog runner.
   void set_message_hook(MessageHook hook) { message_hook_ = std::move(hook); }
   void tell(const std::string& text);
-  // The window the preview window belongs to (may be null).
+  // The window the preview window belongs to (null: the modal window open
+  // at the time, if any).
   void set_dialog_parent(QWidget* parent);
 
  private:

@@ -358,6 +358,11 @@ void Runner::add_control(Block& b, Flow& flow, const Control& c, const Band& ban
         if (const RunColumn* rc = visible_column(c.align_column)) {
           bx = x_origin_ + rc->x;
           bw = rc->column.width * 10.0;
+        } else if (std::any_of(columns_.begin(), columns_.end(),
+                               [&](const RunColumn& k) { return same_name(k.column.name, c.align_column); })) {
+          // Its column is hidden: the total goes with it (as in the grid),
+          // rather than printing at the box's own place under another column.
+          break;
         }
       }
       Control placed = Control();

@@ -1,4 +1,5 @@
 // Reports run over rows held in memory, printed to PDF and read back.
+#include "platform/report/display_viewer.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 #include "platform/report/tests/support.h"
@@ -191,6 +192,27 @@ TEST_F(ReportOutput, FieldsColumnsAndTotalsAddedAtRunTimeShow) {
   EXPECT_EQ(lines, (std::vector<std::string>{"检质证号 净重 水分", "A1 100 14.5", "A2 50 13", "150 27.5"}));
   EXPECT_EQ(footer.control_count(), 2);
   EXPECT_EQ(footer.control_at(1)->text_align, report::align::kBottomRight);
+}
+
+TEST_F(ReportOutput, TotalOfAHiddenColumnIsNotPrintedUnderAnother) {
+  // The column dialog may hide a totalled column: its total goes with it,
+  // as in the display viewer, and never lands under the first column.
+  source_->add(kTickets, table({"检质证号", "净重", "水分"},
+                               {{T("A1"), N(100), N(14.5)}, {T("A2"), N(50), N(13)}}));
+  load(R"({"format": "station-report/1",
+    "detail": {"query": "select * from 查询_收购数据",
+      "columns": [{"name": "检质证号", "width": 3}, {"name": "净重", "width": 3}, {"name": "水分", "width": 3}],
+      "groups": [{"name": "g", "footer": {"height": 0.6, "controls": [
+        {"type": "summary", "column": "净重", "align_column": "净重"},
+        {"type": "summary", "column": "水分", "align_column": "水分"}]}}]}})");
+  report_.detail().column("水分")->visible = false;
+  const report::Document doc = report_.make_document();
+  const std::vector<std::string> texts = doc.page_texts(0);
+  EXPECT_EQ(texts, (std::vector<std::string>{"检质证号", "净重", "A1", "100", "A2", "50", "150"}));
+  report::DisplayViewer viewer;
+  viewer.attach(&report_);
+  viewer.start();
+  EXPECT_EQ(viewer.row_texts(2), (std::vector<std::string>{"", "150"}));
 }
 
 TEST_F(ReportOutput, SubReportRunsItsOwnQueryOnTheParentsDataFile) {

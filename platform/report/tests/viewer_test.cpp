@@ -187,6 +187,24 @@ TEST_F(Viewers, ColumnVisibilityDialogShowsAndHidesColumns) {
   EXPECT_FALSE(viewer.call("NoSuchMethod"));
 }
 
+TEST_F(Viewers, ColumnVisibilityDialogRunsThroughTheReportsDialogRunner) {
+  // The report windows route their report's dialogs (the station's seam);
+  // the column dialog called by name on the viewer goes the same way.
+  report::DisplayViewer viewer;
+  viewer.attach(&report_);
+  viewer.start();
+  std::vector<std::string> run;
+  report_.set_dialog_runner([&](QDialog& dialog) {
+    run.push_back(dialog.objectName().toStdString());
+    if (auto* list = dialog.findChild<QListWidget*>("列表_列")) list->item(1)->setCheckState(Qt::Unchecked);
+    dialog.findChild<QPushButton*>("按钮_确定")->click();
+    return dialog.result();
+  });
+  EXPECT_TRUE(viewer.call("ShowColumnVisibleDlg"));
+  EXPECT_EQ(run, std::vector<std::string>{"ShowColumnVisibleDlg"});
+  EXPECT_EQ(viewer.visible_titles(), (std::vector<std::string>{"检质证号", "姓名", "净重"}));
+}
+
 TEST_F(Viewers, PrintViewerPrintsThePagesItShowsAndRaisesPrintFinished) {
   QSignalSpy fetched(&events_, &report::EventControl::fetch_record);
   QSignalSpy finished(&events_, &report::EventControl::print_finished);
@@ -283,6 +301,24 @@ TEST_F(Viewers, PreviewShowsThePagesWithTheReportHeaderAsSetThen) {
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->isModal());
   window->close();
+}
+
+TEST_F(Viewers, PreviewFromAModalWindowBelongsToIt) {
+  // The report windows are modal: a preview window of no parent would be
+  // blocked by them and could be neither used nor closed.
+  QDialog modal;
+  modal.setObjectName("报表窗口");
+  modal.setWindowModality(Qt::ApplicationModal);
+  modal.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+  EXPECT_TRUE(report_.print_preview(false));
+  QWidget* preview = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "打印预览" && w->isVisible()) preview = w;
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->parentWidget(), &modal);
+  preview->close();
+  modal.close();
 }
 
 TEST_F(Viewers, AHandlerMayWaitOnTheUserWhileTheViewerIsShown) {
