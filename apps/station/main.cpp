@@ -1,12 +1,10 @@
 // The station program.
 #include <QApplication>
 
+#include "formulas/settings/price_pages.h"
 #include "platform/ui/style.h"
 #include "shell/program.h"
 #include "shell/station.h"
-#ifdef STATION_WITH_PRICE_SETTINGS
-#include "formulas/settings/price_pages.h"
-#endif
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -19,9 +17,7 @@ int main(int argc, char** argv) {
   // the program are wired in here as they are built; items without a window
   // do nothing.
   shell::SettingsPages settings_pages;
-#ifdef STATION_WITH_PRICE_SETTINGS
   formulas::add_price_settings_pages(settings_pages);  // "参数名", "品 种"
-#endif
   shell::MenuTable menu = shell::shell_menu(settings_pages);
 
   return shell::run_station(station, std::move(menu));

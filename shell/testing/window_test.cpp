@@ -15,6 +15,7 @@
 #include "platform/db/setup.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/style.h"
+#include "testing/test_files.h"
 
 namespace harness {
 
@@ -245,28 +246,17 @@ bool WindowTest::exists(const std::string& name) const {
   return fs::exists(path(name), ignored);
 }
 
-std::string WindowTest::read_file(const std::string& name) const {
-  std::ifstream in(path(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string WindowTest::read_file(const std::string& name) const { return test_files::read_bytes(path(name)); }
 
 void WindowTest::write_file(const std::string& name, const std::string& bytes) const {
   const fs::path p = path(name);
   std::error_code ignored;
   fs::create_directories(p.parent_path(), ignored);
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  EXPECT_TRUE(out.good()) << "cannot write " << p;
+  EXPECT_TRUE(test_files::write_bytes(p.string(), bytes)) << "cannot write " << p;
 }
 
 std::vector<std::string> WindowTest::list_folder(const std::string& name) const {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(path(name), ec), end; !ec && it != end; it.increment(ec)) {
-    names.push_back(it->path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return test_files::folder_entries(path(name));
 }
 
 }  // namespace harness

@@ -1,6 +1,7 @@
 // The setup program run as an installer runs it.
 #include "platform/db/connection.h"
 #include "platform/text/text.h"
+#include "testing/test_files.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -32,12 +33,7 @@ ToolRun run_setup(const QStringList& args, const QByteArray& input) {
           p.readAllStandardError().toStdString()};
 }
 
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_files::read_bytes;
 
 bool exists(const std::string& p) {
   struct stat st;

@@ -3,6 +3,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/setup.h"
+#include "testing/test_files.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -17,26 +18,9 @@
 
 namespace db_test {
 
-inline std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline std::vector<std::string> folder_entries(const std::string& folder) {
-  std::vector<std::string> out;
-  for (const QString& e : QDir(QString::fromStdString(folder))
-                              .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                         QDir::Name))
-    out.push_back(e.toStdString());
-  return out;
-}
+using test_files::folder_entries;
+using test_files::read_bytes;
+using test_files::write_bytes;
 
 inline mode_t mode_of(const std::string& path) {
   struct stat st;

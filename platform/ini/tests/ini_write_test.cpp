@@ -100,7 +100,7 @@ TEST_F(IniWrite, ChangesOnlyTheKeyAndKeepsEveryOtherByte) {
     EXPECT_TRUE(ini::write_key(path_, c.section, c.key, c.value)) << c.name;
     EXPECT_EQ(read_bytes(path_), c.after) << c.name;
     EXPECT_EQ(ini::read_key(path_, c.section, c.key, "missing"), c.value) << c.name;
-    EXPECT_EQ(folder_entries(folder_), QStringList{"config.ini"}) << c.name;
+    EXPECT_EQ(folder_entries(folder_), std::vector<std::string>{"config.ini"}) << c.name;
   }
 }
 
@@ -117,7 +117,7 @@ TEST_F(IniWrite, CreatesAMissingFileOwnerOnly) {
 TEST_F(IniWrite, MissingFolderIsAFailureAndIsNotCreated) {
   const std::string in_missing = folder_ + "/back/config.ini";
   EXPECT_FALSE(ini::write_key(in_missing, "a", "x", "1"));
-  EXPECT_TRUE(folder_entries(folder_).isEmpty());
+  EXPECT_TRUE(folder_entries(folder_).empty());
 }
 
 TEST_F(IniWrite, KeepsThePermissionBits) {
@@ -171,16 +171,16 @@ TEST_F(IniWrite, RefusesWhatWouldCorruptTheFile) {
     write_bytes(path_, before);
     EXPECT_FALSE(ini::write_key(path_, c.section, c.key, c.value)) << c.name;
     EXPECT_EQ(read_bytes(path_), before) << c.name;
-    EXPECT_EQ(folder_entries(folder_), QStringList{"config.ini"}) << c.name;
+    EXPECT_EQ(folder_entries(folder_), std::vector<std::string>{"config.ini"}) << c.name;
   }
   EXPECT_FALSE(ini::write_key(folder_ + "/new.ini", "a", "x", "😀"));
-  EXPECT_EQ(folder_entries(folder_), QStringList{"config.ini"});
+  EXPECT_EQ(folder_entries(folder_), std::vector<std::string>{"config.ini"});
 }
 
 TEST_F(IniWrite, AFolderInPlaceOfTheFileIsAFailure) {
   ASSERT_EQ(::mkdir(path_.c_str(), 0700), 0);
   EXPECT_FALSE(ini::write_key(path_, "a", "x", "1"));
-  EXPECT_EQ(folder_entries(folder_), QStringList{"config.ini"});
+  EXPECT_EQ(folder_entries(folder_), std::vector<std::string>{"config.ini"});
 }
 
 // A write that fails half way (here: the disk refuses more bytes) leaves the
@@ -203,7 +203,7 @@ TEST_F(IniWrite, FailedWriteLeavesTheFileAsItWas) {
 
   EXPECT_FALSE(written);
   EXPECT_EQ(read_bytes(path_), before);
-  EXPECT_EQ(folder_entries(folder_), QStringList{"config.ini"});
+  EXPECT_EQ(folder_entries(folder_), std::vector<std::string>{"config.ini"});
   // The same write succeeds once the disk takes it.
   EXPECT_TRUE(ini::write_key(path_, "a", "x", std::string(8000, '9')));
   EXPECT_EQ(ini::read_key(path_, "a", "x"), std::string(8000, '9'));
@@ -223,7 +223,7 @@ TEST_F(IniWrite, ReadOnlyFolderOrFileIsAFailure) {
   ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
   EXPECT_FALSE(ini::write_key(path_, "a", "x", "2"));
   EXPECT_EQ(read_bytes(path_), before);
-  EXPECT_EQ(folder_entries(folder_), QStringList{"config.ini"});
+  EXPECT_EQ(folder_entries(folder_), std::vector<std::string>{"config.ini"});
 }
 
 // The eleven scale settings written one after another, as the settings page

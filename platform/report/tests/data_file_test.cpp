@@ -38,12 +38,12 @@ class DataFileReports : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     folder_ = dir_.path().toStdString();
     data_file_ = folder_ + "/sgdat.dat";
-    db::NewDataFile spec;
-    spec.unit_name = "东风粮库";
-    spec.operator_name = "张三";
-    spec.operator_password = "1234";
+    db::NewDataFile fresh;
+    fresh.unit_name = "东风粮库";
+    fresh.operator_name = "张三";
+    fresh.operator_password = "1234";
     std::string error;
-    ASSERT_TRUE(db::create_data_file(data_file_, spec, &error)) << error;
+    ASSERT_TRUE(db::create_data_file(data_file_, fresh, &error)) << error;
     ASSERT_TRUE(db_.open(data_file_, kPassword)) << db_.last_error();
     add_ticket("J1", "玉米", QDateTime(QDate(2024, 3, 5), QTime(8, 0)), 10000, true, {{"水分", 14.5}, {"等级", 2}});
     add_ticket("J2", "玉米", QDateTime(QDate(2024, 3, 5), QTime(9, 30)), 8000.5, true, {{"水分", 13}});
@@ -162,12 +162,12 @@ TEST_F(DataFileReports, TheReportHoldsNoConnectionBetweenRuns) {
   EXPECT_EQ(open_descriptors_on_data_file(), 0);
   // So the file can be replaced under it (a restore) and the next run reads the new one.
   ASSERT_TRUE(std::filesystem::remove(data_file_));
-  db::NewDataFile spec;
-  spec.unit_name = "新";
-  spec.operator_name = "李四";
-  spec.operator_password = "1";
+  db::NewDataFile fresh;
+  fresh.unit_name = "新";
+  fresh.operator_name = "李四";
+  fresh.operator_password = "1";
   std::string error;
-  ASSERT_TRUE(db::create_data_file(data_file_, spec, &error)) << error;
+  ASSERT_TRUE(db::create_data_file(data_file_, fresh, &error)) << error;
   viewer.refresh();
   EXPECT_EQ(r.record_count(), 0);
 }
