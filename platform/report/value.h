@@ -2,6 +2,8 @@
 // texts a report prints.
 #pragma once
 
+#include "platform/text/text.h"
+
 #include <QDateTime>
 
 #include <string>
@@ -55,7 +57,7 @@ std::string format_value(const Value& value, std::string_view format);
 // number form.
 std::string format_number(double value, std::string_view pattern);
 
-// ASCII case-insensitive comparison, the way the data file matches names.
-bool same_name(std::string_view a, std::string_view b);
+// Names match without ASCII case, the way the data file matches them.
+using text::same_name;
 
 }  // namespace report

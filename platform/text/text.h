@@ -39,6 +39,22 @@ std::size_t gbk_length(std::string_view utf8);
 // never splitting a character (a stray byte counts as one unit of 1).
 std::string gbk_prefix(std::string_view utf8, std::size_t max_bytes);
 
+// Names (tables, columns, INI sections and keys, report fields) compare
+// without ASCII case, as Jet and the Windows profile functions did. Chinese
+// has no case, and every byte of a non-ASCII UTF-8 character is above 0x7F,
+// so only ASCII letters fold and no false match is possible.
+inline bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 // ---- numbers ---------------------------------------------------------------
 
 // The general number form: at most 13 significant digits, never an exponent
