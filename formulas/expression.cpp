@@ -171,54 +171,10 @@ bool is_function(char c) { return byte_class(c) & kFunction; }
 bool first_char_allowed(char c) { return c == '(' || c == '-' || is_digit(c) || is_function(c); }
 bool last_char_allowed(char c) { return c == ')' || is_digit(c); }
 
-// Writes the general number form of a value that some decimal of at most 13
-// significant digits and 22 decimals reads back as, into out; gives the
-// length, or 0 for any other value. That decimal lies far closer to the
-// value than half a step of the 13-digit grid, so rounding the value to 13
-// significant digits gives it back: the text equals number_to_text's, at a
-// fraction of its cost. The test m / 10^k == value is exact: one correctly
-// rounded division of two exact doubles.
-std::size_t short_general_form(double value, char* out) {
-  const double magnitude = std::fabs(value);
-  if (!(magnitude < 1e13)) return 0;
-  std::int64_t m = 0;
-  int k = 0;
-  for (;; ++k) {
-    if (k > 22) return 0;
-    const double scaled = std::nearbyint(magnitude * kPow10[k]);
-    if (scaled >= 1e13) return 0;  // more than 13 significant digits
-    if (scaled / kPow10[k] == magnitude) {
-      m = static_cast<std::int64_t>(scaled);
-      break;
-    }
-  }
-  char digits[24];
-  const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
-  char* o = out;
-  if (value < 0 && m != 0) *o++ = '-';
-  if (k == 0) {
-    o = std::copy(digits, digits + count, o);
-  } else if (count <= k) {
-    *o++ = '0';
-    *o++ = '.';
-    o = std::fill_n(o, k - count, '0');
-    o = std::copy(digits, digits + count, o);
-  } else {
-    o = std::copy(digits, digits + count - k, o);
-    *o++ = '.';
-    o = std::copy(digits + count - k, digits + count, o);
-  }
-  return o - out;
-}
-
 // Replaces t[begin, end) by the value in the general number form.
 void write_back(std::string& t, std::size_t begin, std::size_t end, double value) {
-  char buf[48];  // sign, 13 digits, point and up to 22 decimals
-  if (const std::size_t n = short_general_form(value, buf); n > 0) {
-    t.replace(begin, end - begin, buf, n);
-  } else {
-    t.replace(begin, end - begin, text::number_to_text(value));
-  }
+  char buf[text::kNumberTextCapacity];
+  t.replace(begin, end - begin, buf, text::write_number_text(value, buf));
 }
 
 // The functions s, c and t with their arguments, first to last.

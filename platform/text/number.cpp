@@ -46,17 +46,57 @@ int decimal_digits(double value, int digits, char* out) {
   return negative ? -exponent : exponent;
 }
 
+// Writes the general number form of a value that some decimal of at most 13
+// significant digits and 22 decimals reads back as; gives the length, or 0
+// for any other value. That decimal lies far closer to the value than half a
+// step of the 13-digit grid, so rounding the value to 13 significant digits
+// gives it back: the same text as the general path, at a fraction of its
+// cost. The test m / 10^k == value is exact: one correctly rounded division
+// of two exact doubles. Most values of a ticket (weights, prices, amounts)
+// take this path.
+std::size_t write_short_decimal(double value, char* out) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 1e13)) return 0;
+  std::int64_t m = 0;
+  int k = 0;
+  for (;; ++k) {
+    if (k > 22) return 0;
+    const double scaled = std::nearbyint(magnitude * kPow10[k]);
+    if (scaled >= 1e13) return 0;  // more than 13 significant digits
+    if (scaled / kPow10[k] == magnitude) {
+      m = static_cast<std::int64_t>(scaled);
+      break;
+    }
+  }
+  char digits[24];
+  const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
+  char* o = out;
+  if (value < 0 && m != 0) *o++ = '-';
+  if (k == 0) {
+    o = std::copy(digits, digits + count, o);
+  } else if (count <= k) {
+    *o++ = '0';
+    *o++ = '.';
+    o = std::fill_n(o, k - count, '0');
+    o = std::copy(digits, digits + count, o);
+  } else {
+    o = std::copy(digits, digits + count - k, o);
+    *o++ = '.';
+    o = std::copy(digits + count - k, digits + count, o);
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
 }  // namespace
 
-std::string number_to_text(double value) {
-  if (!std::isfinite(value) || value == 0.0) return "0";
-
-  // Whole numbers below 10^13 (weights, counts) are their own 13-digit form.
-  if (std::fabs(value) < 1e13 && value == std::trunc(value)) {
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
-    return std::string(buf, res.ptr);
+std::size_t write_number_text(double value, char* out) {
+  if (!std::isfinite(value) || value == 0.0) {
+    out[0] = '0';
+    return 1;
   }
+  if (const std::size_t n = write_short_decimal(value, out); n > 0) return n;
 
   char digits[kSignificantDigits];
   int exponent = decimal_digits(value, kSignificantDigits, digits);
@@ -64,8 +104,7 @@ std::string number_to_text(double value) {
   while (count > 1 && digits[count - 1] == '0') --count;
 
   // Longest texts: 309 integer digits, or "0." with 323 zeros and 13 digits.
-  char buf[352];
-  char* p = buf;
+  char* p = out;
   if (value < 0) *p++ = '-';
   if (exponent >= 0) {
     int integer_digits = exponent + 1;
@@ -83,7 +122,12 @@ std::string number_to_text(double value) {
     p = std::fill_n(p, -exponent - 1, '0');
     p = std::copy(digits, digits + count, p);
   }
-  return std::string(buf, p);
+  return static_cast<std::size_t>(p - out);
+}
+
+std::string number_to_text(double value) {
+  char buf[kNumberTextCapacity];
+  return std::string(buf, write_number_text(value, buf));
 }
 
 std::optional<double> parse_number(std::string_view s) {

@@ -63,6 +63,11 @@ inline bool same_name(std::string_view a, std::string_view b) {
 // NaN and infinities give "0" (they never reach a stored value).
 std::string number_to_text(double value);
 
+// number_to_text without allocating: writes the text into out, which has room
+// for kNumberTextCapacity bytes, and gives its length (no terminating NUL).
+inline constexpr std::size_t kNumberTextCapacity = 352;
+std::size_t write_number_text(double value, char* out);
+
 // A text "read as a number": blanks (space, tab, CR, LF, VT, FF) around it
 // are ignored; then an optional sign, digits with at most one point, at least
 // one digit: "2." is 2, ".5" and "+.5" are 0.5. Anything else gives nullopt:
