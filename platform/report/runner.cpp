@@ -374,26 +374,16 @@ void Runner::add_control(Block& b, Flow& flow, const Control& c, const Band& ban
       add_text(b, flow, placed, font_for(c, band, section), qs(summary_text(c, range)), bx, y, bw);
       break;
     }
-    case ControlKind::Line: {
-      Item l;
-      l.kind = Item::Line;
-      l.x = x;
-      l.y = y;
-      l.w = w;
-      l.h = c.height * 10.0;
-      l.pen = c.line_width;
-      b.items.push_back(l);
-      break;
-    }
+    case ControlKind::Line:
     case ControlKind::Rect: {
-      Item r;
-      r.kind = Item::Rect;
-      r.x = x;
-      r.y = y;
-      r.w = w;
-      r.h = c.height * 10.0;
-      r.pen = c.line_width;
-      b.items.push_back(r);
+      Item shape;
+      shape.kind = c.kind == ControlKind::Line ? Item::Line : Item::Rect;
+      shape.x = x;
+      shape.y = y;
+      shape.w = w;
+      shape.h = c.height * 10.0;
+      shape.pen = c.line_width;
+      b.items.push_back(shape);
       break;
     }
     case ControlKind::SubReport:
