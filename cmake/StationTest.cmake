@@ -1,10 +1,25 @@
+# The test and benchmark folders of the tree, behind one gate each.
+#
+# station_tests_folder(<dir>)      adds <dir> when tests are built
+# station_bench_folder(<dir>)      adds <dir> when benchmarks are built
 # station_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest binary linked with the shared test main (offscreen Qt,
-# modal-window watchdog). Tests are discovered at build time.
-function(station_add_test name)
-  if(NOT STATION_BUILD_TESTS)
-    return()
+#   One GoogleTest binary linked with the shared test main (offscreen Qt,
+#   modal-window watchdog). Tests are discovered at build time.
+# station_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
+
+function(station_tests_folder dir)
+  if(STATION_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
   endif()
+endfunction()
+
+function(station_bench_folder dir)
+  if(STATION_BUILD_BENCHMARKS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
+function(station_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE station_test_main ${T_LIBS})
@@ -13,11 +28,7 @@ function(station_add_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
-# station_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
 function(station_add_benchmark name)
-  if(NOT STATION_BUILD_BENCHMARKS)
-    return()
-  endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})

@@ -4,23 +4,19 @@
 #include <limits>
 
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/transaction.h"
 #include "platform/text/text.h"
 
 namespace formulas::tables {
 
 namespace {
 
-// Runs a query and hands each row to `read`; the recordset is closed before
-// returning. A failed query reads nothing.
+using db::Step;
+
 void for_each_row(db::Connection& db, std::string_view sql, const db::Params& params,
                   const std::function<void(int handle)>& read) {
-  const int handle = db.query(sql, params);
-  if (handle == 0) return;
-  while (!db.is_eof(handle)) {
-    read(handle);
-    db.move_next(handle);
-  }
-  db.close_recordset(handle);
+  db::for_each_row(db, sql, params, [&read](const db::Recordset& row) { read(row.handle()); });
 }
 
 std::string text_of(const db::Connection& db, int handle, std::string_view column) {
@@ -33,23 +29,8 @@ bool bool_of(const db::Connection& db, int handle, std::string_view column) {
   return db.field(handle, column).as_bool();
 }
 
-// A statement list run as one transaction: every step must succeed and the
-// commit too; otherwise nothing of it stays. Gives the index of the step
-// that failed (steps.size() for the commit, -1 for the begin), or nullopt.
-struct Step {
-  std::string_view sql;
-  db::Params params;
-};
 std::optional<int> run_in_transaction(db::Connection& db, const std::vector<Step>& steps) {
-  if (!db.begin_transaction()) return -1;
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (!db.execute(steps[i].sql, steps[i].params)) {
-      db.rollback();
-      return static_cast<int>(i);
-    }
-  }
-  if (!db.commit()) return static_cast<int>(steps.size());
-  return std::nullopt;
+  return db::run_steps_in_transaction(db, steps);
 }
 
 Variety read_variety(const db::Connection& db, int h) {

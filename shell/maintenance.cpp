@@ -5,8 +5,6 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/fileops.h"
-#include "platform/ui/dialogs.h"
-#include "shell/station.h"
 
 namespace shell {
 
@@ -48,23 +46,6 @@ bool fill_temp(const std::string& source, const std::string& temp, std::string* 
 }
 
 }  // namespace
-
-void close_data_file(Station& station) {
-  for (const auto& close_other : station.close_other_connections) {
-    if (close_other) close_other();
-  }
-  station.database.close_all_recordsets();
-  station.database.close();
-}
-
-bool reopen_data_file(Station& station, QWidget* parent) {
-  if (station.database.open(station.data_file_path(), station.data_file_password)) return true;
-  station.dialogs().message_box("打开数据库文件" + station.data_file_path() + "失败!", "错误消息", ui::Buttons::Ok,
-                                ui::Icon::None, parent);
-  station.stopped = true;
-  if (station.end_program) station.end_program();
-  return false;
-}
 
 bool copy_data_file(const std::string& data_file, const std::string& target, std::string* why) {
   if (target.empty() || same_file(data_file, target)) {
@@ -132,6 +113,47 @@ bool restore_data_file_from(const std::string& source, const std::string& data_f
   }
   fileops::sync_folder(fileops::folder_of(data_file));
   return true;
+}
+
+void rotate_auto_backups(const std::string& program_folder) {
+  const fs::path folder(program_folder);
+  const fs::path data_file = folder / "sgdat.dat";
+  const std::string stem = (folder / "back" / "autoBack").string();
+  const auto slot = [&stem](int n) { return fs::path(stem + std::to_string(n)); };
+  std::error_code ignored;
+
+  for (int n = 1; n <= 10; ++n) {
+    if (!fs::exists(slot(n), ignored)) {
+      fs::copy_file(data_file, slot(n), fs::copy_options::overwrite_existing, ignored);
+      return;
+    }
+  }
+  for (int j = 1; j <= 10; ++j) fs::rename(slot(j), slot(j - 1), ignored);
+  fs::copy_file(data_file, slot(10), fs::copy_options::overwrite_existing, ignored);
+  fs::remove(slot(0), ignored);
+}
+
+}  // namespace shell
+
+namespace shell {
+
+const std::vector<ClearingStep>& outbound_clearing_steps() {
+  static const std::vector<ClearingStep> steps = {{"delete * from 检斤出库单 ", "清空-检斤出库单-失败"},
+                                                  {"delete * from 出库检质", "清空-出库检质-失败"},
+                                                  {"delete * from 已改出库单", "清空-已改出库单-失败"}};
+  return steps;
+}
+
+const std::vector<ClearingStep>& purchase_clearing_steps() {
+  // The three rows with nothing but a 参数名 keep these columns present in
+  // the stored queries of a file without tickets. Sellers and payments stay.
+  static const std::vector<ClearingStep> steps = {
+      {"delete * from 收购数据表 ", "请除-收购数据表-失败"},
+      {"delete * from 收购数据扩展表", "清除-收购扩展数据表-失败"},
+      {"insert into 收购数据扩展表(参数名) values('等级')", "清除失败"},
+      {"insert into 收购数据扩展表(参数名) values('水分')", "清除失败"},
+      {"insert into 收购数据扩展表(参数名) values('水分扣量')", "清除失败"}};
+  return steps;
 }
 
 }  // namespace shell

@@ -1,28 +1,12 @@
-// The file steps of the data maintenance window: copying the data file out,
-// putting a backup in its place, and closing and reopening the data file
-// around a change of the file.
+// The file steps of data maintenance: copying the data file out, putting a
+// backup in its place, the rolling backups, and the statements that empty
+// the purchase or the outbound data.
 #pragma once
 
 #include <string>
-
-class QWidget;
+#include <vector>
 
 namespace shell {
-
-class Station;
-
-// Closes every connection of the program to the data file: the station's
-// recordsets and connection, and whatever registered in
-// Station::close_other_connections.
-void close_data_file(Station& station);
-
-// Opens the station's data file again with the password setting. When it
-// does not open: the message "打开数据库文件" + path + "失败!" titled
-// "错误消息", then the end of the program (Station::end_program). The stop
-// sequence does not run then: its rolling backup would put a copy of a file
-// that does not open into back/ and could push the oldest good copy out.
-// False when the program is ending.
-bool reopen_data_file(Station& station, QWidget* parent = nullptr);
 
 // Copies the data file to `target`, replacing a file there: the copy is
 // written to a temporary file (mode 0600) in the target's folder, synced and
@@ -39,5 +23,21 @@ bool copy_data_file(const std::string& data_file, const std::string& target, std
 // The source is only read. Refuses the data file itself (also through a link).
 bool restore_data_file_from(const std::string& source, const std::string& data_file, const std::string& password,
                             std::string* why = nullptr);
+
+// Copies the (closed) data file of the program folder into
+// back/autoBack1 ... autoBack10: into the first free slot; when all ten are
+// taken, every copy moves down one slot (autoBack1 is dropped) and the copy
+// becomes autoBack10. Failures are silent; the folder back is never created.
+void rotate_auto_backups(const std::string& program_folder);
+
+// Emptying the purchase or the outbound data: the statements in order, each
+// with the message shown when it fails. One transaction; the last step's
+// message also stands for a failed commit.
+struct ClearingStep {
+  const char* sql;
+  const char* failure;
+};
+const std::vector<ClearingStep>& purchase_clearing_steps();
+const std::vector<ClearingStep>& outbound_clearing_steps();
 
 }  // namespace shell

@@ -6,6 +6,8 @@
 // - A modal window that stays open makes the test fail instead of hanging:
 //   a watchdog closes it after a while, and a modal window still open when a
 //   test ends fails the run.
+// - The data file's stored queries are installed, as each program of the
+//   station installs them at its start.
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -16,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+
+#include "shell/datafile.h"
 
 namespace {
 
@@ -108,6 +112,8 @@ int main(int argc, char** argv) {
   previous_handler = qInstallMessageHandler(filter_messages);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  // As every program of the station does at its start.
+  shell::datafile::install_station_views();
 
   int limit_ms = 15000;
   if (const char* v = std::getenv("STATION_TEST_MODAL_LIMIT_MS")) limit_ms = std::atoi(v);

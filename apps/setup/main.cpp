@@ -8,6 +8,7 @@
 #include "platform/db/settings.h"
 #include "platform/db/setup.h"
 #include "platform/text/text.h"
+#include "shell/datafile.h"
 
 #include <sys/stat.h>
 #include <termios.h>
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
   fresh.data_password = db::data_file_password(folder);
 
   std::string error;
+  // The stored queries go into the fresh file, as the station keeps them.
+  shell::datafile::install_station_views();
   if (!db::create_data_file(path, fresh, &error)) return fail("无法创建数据文件 " + path + "：" + error);
   std::cout << "已创建数据文件：" << path << "\n";
   return 0;

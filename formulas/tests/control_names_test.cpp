@@ -3,8 +3,9 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 
-#include "formulas/settings/formula_editor_window.h"
-#include "formulas/settings/variety_parameters_window.h"
+#include "formulas/windows/formula_editor_window.h"
+#include "formulas/windows/parameter_attributes_window.h"
+#include "formulas/windows/variety_parameters_window.h"
 #include "formulas/tests/price_fixture.h"
 
 namespace price_test {

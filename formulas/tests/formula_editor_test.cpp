@@ -1,5 +1,5 @@
 // FormulaEditorWindow: the deduction pages, the builder and the amount page.
-#include "formulas/settings/formula_editor_window.h"
+#include "formulas/windows/formula_editor_window.h"
 #include "formulas/tests/price_fixture.h"
 
 namespace price_test {

@@ -8,11 +8,13 @@
 
 #include <string>
 
-#include "formulas/settings/price_pages.h"
+#include "formulas/windows/parameter_names_page.h"
+#include "formulas/windows/registration.h"
+#include "formulas/windows/variety_page.h"
 #include "formulas/tables.h"
 #include "platform/ui/controls.h"
-#include "shell/settings_window.h"
-#include "shell/testing/window_test.h"
+#include "shell/windows/system_settings_window.h"
+#include "testing/window_test.h"
 
 namespace price_test {
 

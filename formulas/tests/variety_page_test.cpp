@@ -1,5 +1,5 @@
 // The page "品 种" of the settings window.
-#include "formulas/settings/formula_editor_window.h"
+#include "formulas/windows/formula_editor_window.h"
 #include "formulas/tests/price_fixture.h"
 
 namespace price_test {

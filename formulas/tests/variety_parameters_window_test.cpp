@@ -1,6 +1,7 @@
 // VarietyParametersWindow and ParameterAttributesWindow, opened from the
 // variety page.
-#include "formulas/settings/variety_parameters_window.h"
+#include "formulas/windows/parameter_attributes_window.h"
+#include "formulas/windows/variety_parameters_window.h"
 #include "formulas/tests/price_fixture.h"
 
 namespace price_test {

@@ -4,6 +4,7 @@
 #include "platform/db/functions.h"
 #include "platform/db/jet.h"
 #include "platform/db/schema.h"
+#include "platform/db/views.h"
 #include "platform/text/text.h"
 
 #include <sqlite3.h>
@@ -16,6 +17,13 @@
 namespace db {
 
 QDateTime parse_stored_date(const std::string& s);
+
+namespace {
+const DerivedViews* g_derived_views = nullptr;
+}  // namespace
+
+void install_derived_views(const DerivedViews* views) { g_derived_views = views; }
+const DerivedViews* installed_derived_views() { return g_derived_views; }
 
 namespace {
 
@@ -130,6 +138,10 @@ struct Connection::Impl {
   sqlite3_stmt* schema_version_stmt = nullptr;
   sqlite3_stmt* bump_stmt = nullptr;
 
+  // Rows the last statement changed.
+  long long changed = 0;
+  std::function<bool(std::string_view)> statement_hook;
+
   // The state in which the stored queries were last found in step.
   bool views_known = false;
   long long views_generation = 0;
@@ -194,8 +206,10 @@ struct Connection::Impl {
     const long long schema = read_single(schema_version_stmt, &ok2);
     if (!ok1 || !ok2) return;
     if (views_known && generation == views_generation && schema == views_schema) return;
+    const DerivedViews* views = installed_derived_views();
+    if (!views || !views->rebuild) return;
     std::string why;
-    if (!schema::rebuild_views(db, nullptr, &why)) {
+    if (!views->rebuild(db, nullptr, &why)) {
       views_known = false;  // try again next time; the statement runs on what is there
       return;
     }
@@ -220,9 +234,12 @@ struct Connection::Impl {
     }
     auto c = std::make_unique<Cached>();
     c->jet.assign(jet.data(), jet.size());
-    c->reads_views = translated->mentions(schema::kExtensionView) || translated->mentions(schema::kTicketView);
-    c->deletes_values =
-        translated->kind == StatementKind::Delete && translated->mentions(schema::kExtensionTable);
+    if (const DerivedViews* views = installed_derived_views()) {
+      for (const std::string& name : views->view_names) c->reads_views = c->reads_views || translated->mentions(name);
+      if (translated->kind == StatementKind::Delete)
+        for (const std::string& table : views->counted_delete_tables)
+          c->deletes_values = c->deletes_values || translated->mentions(table);
+    }
     c->translated = std::move(*translated);
     if (c->reads_views) ensure_views();
     const char* tail = nullptr;
@@ -301,10 +318,12 @@ struct Connection::Impl {
   // Runs one statement; with `rs` its rows are read into the recordset.
   bool run(std::string_view jet, const Params& params, Recordset* rs) {
     error.clear();
+    changed = 0;
     if (!db) {
       error = "not open";
       return false;
     }
+    if (!allowed_by_hook(jet)) return false;
     const bool was_in_transaction = !sqlite3_get_autocommit(db);
     Cached* c = statement(jet);
     if (!c) return false;
@@ -374,9 +393,16 @@ struct Connection::Impl {
       if (was_in_transaction && sqlite3_get_autocommit(db)) views_known = false;
       return false;
     }
+    changed = sqlite3_stmt_readonly(st) ? 0 : sqlite3_changes64(db);
     sqlite3_reset(st);
     if (c->deletes_values) bump_generation();
     return true;
+  }
+
+  bool allowed_by_hook(std::string_view what) {
+    if (!statement_hook || statement_hook(what)) return true;
+    error = "refused by the statement hook";
+    return false;
   }
 
   Recordset* find(int handle) const {
@@ -469,7 +495,9 @@ bool Connection::open(const std::string& path, const std::string& password) {
     journal_ok = mode && std::strcmp(reinterpret_cast<const char*>(mode), "delete") == 0;
   }
   sqlite3_finalize(st);
-  if (!journal_ok || !register_station_functions(db) || !d_->prepare_fixed("BEGIN IMMEDIATE", &d_->begin_stmt) ||
+  const DerivedViews* views = installed_derived_views();
+  const bool view_functions_ok = !views || !views->register_functions || views->register_functions(db);
+  if (!journal_ok || !register_station_functions(db) || !view_functions_ok || !d_->prepare_fixed("BEGIN IMMEDIATE", &d_->begin_stmt) ||
       !d_->prepare_fixed("COMMIT", &d_->commit_stmt) || !d_->prepare_fixed("ROLLBACK", &d_->rollback_stmt) ||
       !d_->prepare_fixed("SELECT value FROM station_meta WHERE key = 'view_generation'", &d_->generation_stmt) ||
       !d_->prepare_fixed("PRAGMA schema_version", &d_->schema_version_stmt) ||
@@ -601,6 +629,7 @@ bool Connection::begin_transaction() {
     d_->error = "a transaction is already open";
     return false;
   }
+  if (!d_->allowed_by_hook("BEGIN")) return false;
   // IMMEDIATE: the write lock is taken now, so a save never fails halfway
   // because the report engine's connection started to write meanwhile.
   return d_->step_fixed(d_->begin_stmt);
@@ -614,7 +643,7 @@ bool Connection::commit() {
     d_->views_known = false;
     return false;
   }
-  if (d_->step_fixed(d_->commit_stmt)) return true;
+  if (d_->allowed_by_hook("COMMIT") && d_->step_fixed(d_->commit_stmt)) return true;
   const std::string e = d_->error;
   if (!sqlite3_get_autocommit(d_->db)) d_->step_fixed(d_->rollback_stmt);
   d_->views_known = false;
@@ -630,6 +659,16 @@ void Connection::rollback() {
 }
 
 bool Connection::in_transaction() const { return d_->db && !sqlite3_get_autocommit(d_->db); }
+
+long long Connection::changed_rows() const { return d_->changed; }
+
+void Connection::bring_views_in_step() {
+  if (d_->db) d_->ensure_views();
+}
+
+void Connection::set_statement_hook(std::function<bool(std::string_view statement)> hook) {
+  d_->statement_hook = std::move(hook);
+}
 
 long long Connection::last_insert_id() const { return d_->db ? sqlite3_last_insert_rowid(d_->db) : 0; }
 

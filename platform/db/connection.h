@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -135,6 +136,21 @@ class Connection {
 
   // The autonumber of the last row inserted on this connection.
   long long last_insert_id() const;
+
+  // The rows the last execute() or query() inserted, updated or deleted; 0
+  // after a statement that failed or only read.
+  long long changed_rows() const;
+
+  // Rebuilds the derived views (platform/db/views.h) now when they are out
+  // of step, as a statement reading them would. Another connection that may
+  // only read the file (the report engine's) then finds them current.
+  void bring_views_in_step();
+
+  // For tests: called with every statement's text before it runs, and with
+  // "BEGIN" and "COMMIT" before a transaction begins or commits; false makes
+  // that statement fail (a fault at a chosen step), and a hook may also end
+  // the process there (a crash at a chosen step). Empty: none.
+  void set_statement_hook(std::function<bool(std::string_view statement)> hook);
 
   // The driver's last error text, for diagnostics and tests; never shown.
   const std::string& last_error() const;

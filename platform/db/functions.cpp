@@ -1,6 +1,5 @@
 #include "platform/db/functions.h"
 
-#include "platform/db/schema.h"
 #include "platform/text/text.h"
 
 #include <sqlite3.h>
@@ -95,17 +94,6 @@ void fn_round(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_double(ctx, text::round_decimal(sqlite3_value_double(argv[0]), places));
 }
 
-void fn_address_part(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-    sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
-    return;
-  }
-  const char* s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-  const std::string part = schema::address_part(std::string_view(s, static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))),
-                                                sqlite3_value_int(argv[1]));
-  sqlite3_result_text(ctx, part.c_str(), static_cast<int>(part.size()), SQLITE_TRANSIENT);
-}
-
 }  // namespace
 
 bool register_station_functions(sqlite3* db) {
@@ -117,9 +105,7 @@ bool register_station_functions(sqlite3* db) {
          sqlite3_create_function_v2(db, "round", 1, det, nullptr, fn_round, nullptr, nullptr, nullptr) ==
              SQLITE_OK &&
          sqlite3_create_function_v2(db, "round", 2, det, nullptr, fn_round, nullptr, nullptr, nullptr) ==
-             SQLITE_OK &&
-         sqlite3_create_function_v2(db, "station_address_part", 2, det | SQLITE_INNOCUOUS, nullptr,
-                                    fn_address_part, nullptr, nullptr, nullptr) == SQLITE_OK;
+             SQLITE_OK;
 }
 
 }  // namespace db

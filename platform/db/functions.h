@@ -1,5 +1,5 @@
 // SQL functions every connection to a data file registers: the Jet functions
-// the statements use and the ones the stored queries are built on.
+// the statements use.
 #pragma once
 
 struct sqlite3;
@@ -17,8 +17,6 @@ namespace db {
 //                  a report total ending in an exact half can differ from the
 //                  old program in its last digit. NULL stays NULL; a text
 //                  that is not a number is an error.
-// station_address_part(address, n)  schema::address_part (the view columns
-//                  乡, 村, 屯)
 bool register_station_functions(sqlite3* db);
 
 }  // namespace db

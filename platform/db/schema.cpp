@@ -1,9 +1,5 @@
 #include "platform/db/schema.h"
 
-#include <sqlite3.h>
-
-#include <QString>
-
 #include <cstring>
 #include <set>
 
@@ -304,35 +300,12 @@ const char* const kTriggers[] = {
     "BEGIN UPDATE station_meta SET value = value + 1 WHERE key = 'view_generation'; END",
 };
 
+
 std::string ascii_lower(std::string_view s) {
   std::string r(s);
   for (char& c : r)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return r;
-}
-
-std::string column_text(sqlite3_stmt* st, int i) {
-  const unsigned char* t = sqlite3_column_text(st, i);
-  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(st, i)))
-           : std::string();
-}
-
-bool run(sqlite3* db, const std::string& sql, std::string* error) {
-  char* msg = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) == SQLITE_OK) return true;
-  if (error) *error = msg ? msg : sqlite3_errmsg(db);
-  sqlite3_free(msg);
-  return false;
-}
-
-// The value of one parameter name for the ticket number held by `owner`.
-std::string value_subquery(std::string_view owner_number, std::string_view name) {
-  std::string s = "(SELECT e.\"参数值\" FROM \"收购数据扩展表\" AS e WHERE e.\"检质证号\" = ";
-  s.append(owner_number);
-  s.append(" AND e.\"参数名\" = ");
-  s.append(quote_text(name));
-  s.append(")");
-  return s;
 }
 
 }  // namespace
@@ -444,168 +417,12 @@ std::vector<std::string> schema_statements(bool older) {
   for (const char* tr : kTriggers) out.emplace_back(tr);
   return out;
 }
-
-std::string extension_view_sql(const std::vector<std::string>& names) {
-  // One row per ticket number (its first value row stands for it), then one
-  // column per name. Unlike a GROUP BY this form lets SQLite look up only the
-  // ticket asked for when the view is joined to a ticket.
-  std::string s = "CREATE VIEW \"查询_扩展参数\" AS SELECT k.\"检质证号\" AS jzzh";
-  for (const std::string& n : names) {
-    // The key column keeps its name, and the query has no 检质证号 column
-    // (the ticket print names the ticket's own one unqualified); a parameter
-    // called either gets no column here.
-    if (ascii_lower(n) == "jzzh" || n == "检质证号") continue;
-    s += ", " + value_subquery("k.\"检质证号\"", n) + " AS " + quote_name(n);
-  }
-  s += " FROM \"收购数据扩展表\" AS k WHERE k.rowid = (SELECT min(f.rowid) FROM \"收购数据扩展表\" AS f "
-       "WHERE f.\"检质证号\" = k.\"检质证号\")";
-  return s;
-}
-
-std::string ticket_view_sql(const std::vector<std::string>& names,
-                            const std::vector<std::string>& ticket_columns) {
-  // a.* takes the ticket table's columns as they are when the view is read,
-  // so a column added later (粮食价款) shows. Each parameter is looked up for
-  // the tickets shown only, by the index on (检质证号, 参数名): a crosstab
-  // with GROUP BY joined here would aggregate every value row of the file for
-  // each query.
-  std::set<std::string> taken;
-  for (const std::string& c : ticket_columns) taken.insert(ascii_lower(c));
-  std::string s = "CREATE VIEW \"查询_收购数据\" AS SELECT a.*";
-  static const char* const parts[] = {"乡", "村", "屯"};
-  for (int i = 0; i < 3; ++i) {
-    if (!taken.insert(parts[i]).second) continue;
-    s += ", station_address_part(a.\"住址\", " + std::to_string(i + 1) + ") AS " + quote_name(parts[i]);
-  }
-  for (const std::string& n : names) {
-    // A ticket column of the same name wins: the ticket's own value shows.
-    if (!taken.insert(ascii_lower(n)).second) continue;
-    s += ", " + value_subquery("a.\"检质证号\"", n) + " AS " + quote_name(n);
-  }
-  s += " FROM \"收购数据表\" AS a";
-  return s;
-}
-
-bool read_parameter_names(sqlite3* db, std::vector<std::string>* names) {
-  names->clear();
-  std::set<std::string> seen;
-  auto add = [&](std::string n) {
-    if (n.empty()) return;
-    if (seen.insert(ascii_lower(n)).second) names->push_back(std::move(n));
-  };
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT \"参数名\" FROM \"参数名表\" ORDER BY rowid", -1, &st, nullptr) != SQLITE_OK)
-    return false;
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-    if (sqlite3_column_type(st, 0) != SQLITE_NULL) add(column_text(st, 0));
-  sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) return false;
-  // The distinct names of the ticket values, one index seek per name rather
-  // than a walk over every value row.
-  const char* distinct =
-      "WITH RECURSIVE n(x) AS (SELECT min(\"参数名\") FROM \"收购数据扩展表\" "
-      "UNION ALL SELECT (SELECT min(\"参数名\") FROM \"收购数据扩展表\" WHERE \"参数名\" > n.x) "
-      "FROM n WHERE n.x IS NOT NULL) SELECT x FROM n WHERE x IS NOT NULL";
-  if (sqlite3_prepare_v2(db, distinct, -1, &st, nullptr) != SQLITE_OK) return false;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) add(column_text(st, 0));
-  sqlite3_finalize(st);
-  return rc == SQLITE_DONE;
-}
-
-bool read_table_columns(sqlite3* db, std::string_view table, std::vector<std::string>* columns) {
-  columns->clear();
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?)", -1, &st, nullptr) != SQLITE_OK)
-    return false;
-  sqlite3_bind_text(st, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) columns->push_back(column_text(st, 0));
-  sqlite3_finalize(st);
-  return rc == SQLITE_DONE && !columns->empty();
-}
-
-bool rebuild_views(sqlite3* db, bool* changed, std::string* error) {
-  if (changed) *changed = false;
-  std::vector<std::string> names, columns;
-  if (!read_parameter_names(db, &names) || !read_table_columns(db, kTicketTable, &columns)) {
-    if (error) *error = sqlite3_errmsg(db);
-    return false;
-  }
-  const std::string ext = extension_view_sql(names);
-  const std::string ticket = ticket_view_sql(names, columns);
-
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type = 'view' AND name IN (?, ?)", -1,
-                         &st, nullptr) != SQLITE_OK) {
-    if (error) *error = sqlite3_errmsg(db);
-    return false;
-  }
-  sqlite3_bind_text(st, 1, kExtensionView, -1, SQLITE_STATIC);
-  sqlite3_bind_text(st, 2, kTicketView, -1, SQLITE_STATIC);
-  bool ext_same = false, ticket_same = false;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    const std::string name = column_text(st, 0);
-    const std::string sql = column_text(st, 1);
-    if (name == kExtensionView) ext_same = sql == ext;
-    if (name == kTicketView) ticket_same = sql == ticket;
-  }
-  sqlite3_finalize(st);
-  if (ext_same && ticket_same) return true;
-
-  if (!run(db, "SAVEPOINT station_views", error)) return false;
-  const bool ok = run(db, "DROP VIEW IF EXISTS \"查询_收购数据\"", error) &&
-                  run(db, "DROP VIEW IF EXISTS \"查询_扩展参数\"", error) && run(db, ext, error) &&
-                  run(db, ticket, error);
-  if (!ok) {
-    run(db, "ROLLBACK TO station_views", nullptr);
-    run(db, "RELEASE station_views", nullptr);
-    return false;
-  }
-  if (!run(db, "RELEASE station_views", error)) {
-    run(db, "ROLLBACK TO station_views", nullptr);
-    run(db, "RELEASE station_views", nullptr);
-    return false;
-  }
-  if (changed) *changed = true;
-  return true;
-}
-
-std::string address_part(std::string_view address, int part) {
-  if (part < 1 || part > 3) return {};
-  const std::u32string a = QString::fromUtf8(address.data(), static_cast<int>(address.size())).toStdU32String();
-  const std::u32string marks[3] = {U"乡镇", U"村", U"屯"};
-  static const std::u32string kPlaces = U"省市县区旗";
-  std::size_t cursor = 0;
-  for (int p = 0; p < 3; ++p) {
-    std::size_t mark = std::u32string::npos;
-    for (std::size_t i = cursor; i < a.size(); ++i)
-      if (marks[p].find(a[i]) != std::u32string::npos) {
-        mark = i;
-        break;
-      }
-    if (mark == std::u32string::npos) {
-      if (p + 1 == part) return {};
-      continue;  // the next part is looked for from the same place
-    }
-    std::size_t start = cursor;
-    if (cursor == 0) {
-      // Drop the place names before a part that starts the address; the part
-      // keeps at least two characters (its name and its mark).
-      for (std::size_t i = mark; i-- > 0;) {
-        if (kPlaces.find(a[i]) != std::u32string::npos && mark - i >= 2) {
-          start = i + 1;
-          break;
-        }
-      }
-    }
-    if (p + 1 == part) {
-      const std::u32string part_text = a.substr(start, mark + 1 - start);
-      return QString::fromStdU32String(part_text).toStdString();
-    }
-    cursor = mark + 1;
-  }
-  return {};
+std::vector<NewerColumn> newer_only_columns() {
+  std::vector<NewerColumn> out;
+  for (const Table& t : tables())
+    for (const Column& c : t.columns)
+      if (c.newer_only) out.push_back({t.name, c.name});
+  return out;
 }
 
 }  // namespace db::schema

@@ -4,6 +4,7 @@
 #include "platform/db/fileops.h"
 #include "platform/db/functions.h"
 #include "platform/db/schema.h"
+#include "platform/db/views.h"
 #include "platform/text/text.h"
 
 #include <sqlite3.h>
@@ -36,6 +37,18 @@ bool insert(sqlite3* db, const char* sql, const std::vector<std::string>& values
   return ok;
 }
 
+// The derived views of a fresh file, when the program installed them: a
+// connection that may only read (the report engine's) finds them there.
+bool make_derived_views(sqlite3* db, std::string* error) {
+  const DerivedViews* views = installed_derived_views();
+  if (!views) return true;
+  if (views->register_functions && !views->register_functions(db)) {
+    if (error) *error = sqlite3_errmsg(db);
+    return false;
+  }
+  return !views->rebuild || views->rebuild(db, nullptr, error);
+}
+
 bool fill(sqlite3* db, const NewDataFile& fresh, std::string* error) {
   // Building a file nobody sees yet: no syncing until it is complete (the
   // caller syncs it once before moving it into place).
@@ -65,7 +78,7 @@ bool fill(sqlite3* db, const NewDataFile& fresh, std::string* error) {
            "INSERT INTO \"收购数据扩展表\" (\"参数名\") VALUES ('水分'); "
            "INSERT INTO \"收购数据扩展表\" (\"参数名\") VALUES ('水分扣量')",
            error) &&
-      schema::rebuild_views(db, nullptr, error) && exec(db, "COMMIT", error);
+      make_derived_views(db, error) && exec(db, "COMMIT", error);
   return ok;
 }
 

@@ -2,7 +2,7 @@
 // and the report footer below it.
 #pragma once
 
-#include "platform/report/document.h"
+#include "platform/report/detail/document.h"
 
 #include <QWidget>
 

@@ -6,7 +6,7 @@
 // skips Qt's text layout and keeps a long report quick to print; anything
 // else (wrapping, bold, a character the font lacks, a text wider than its
 // box) goes through QPainter::drawText with font fallback and clipping.
-#include "platform/report/document.h"
+#include "platform/report/detail/document.h"
 
 #include <QFontDatabase>
 #include <QGlyphRun>

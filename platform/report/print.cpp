@@ -1,5 +1,5 @@
 // Printing and previewing: a real printer through Qt (CUPS), or a PDF file.
-#include "platform/report/document.h"
+#include "platform/report/detail/document.h"
 #include "platform/report/print_viewer.h"
 
 #include <QApplication>

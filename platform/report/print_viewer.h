@@ -2,7 +2,7 @@
 // them.
 #pragma once
 
-#include "platform/report/document.h"
+#include "platform/report/detail/document.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "platform/report/report.h"
 
-#include "platform/report/document.h"
-#include "platform/report/runner.h"
+#include "platform/report/detail/document.h"
+#include "platform/report/detail/runner.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -1,7 +1,7 @@
 // Running a report: reading its rows, raising the per-record event, and
 // laying the bands, groups and rows out on pages (printing) or into grid
 // rows (display viewer).
-#include "platform/report/runner.h"
+#include "platform/report/detail/runner.h"
 
 #include <algorithm>
 #include <cmath>

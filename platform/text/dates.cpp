@@ -51,16 +51,6 @@ std::string format_sql_datetime(const QDateTime& value) {
   return date_part(value.date()) + std::string(buf, n);
 }
 
-std::string ticket_number_date_prefix() { return ticket_number_date_prefix(today()); }
-
-std::string ticket_number_date_prefix(const QDate& local_date) {
-  if (!local_date.isValid()) return std::string();
-  char buf[32];
-  int n = std::snprintf(buf, sizeof buf, "%d%02d%d", local_date.year(), local_date.month(),
-                        local_date.day());
-  return std::string(buf, n);
-}
-
 std::string reverse_text(std::string_view s) { return std::string(s.rbegin(), s.rend()); }
 
 int find_text_index(const std::vector<std::string>& array, std::string_view text) {

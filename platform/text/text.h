@@ -113,12 +113,6 @@ std::string format_sql_date(const QDate& value);
 // midnight 2024-3-5 0:0:0. An invalid value gives "".
 std::string format_sql_datetime(const QDateTime& value);
 
-// The current local date (text::today(), never UTC) as year, two-digit month,
-// day without leading zero: 2024035 for 5 March 2024, 20240315 for 15 March
-// 2024. An invalid date gives "".
-std::string ticket_number_date_prefix();
-std::string ticket_number_date_prefix(const QDate& local_date);
-
 // The bytes of the text in reverse order.
 std::string reverse_text(std::string_view s);
 

@@ -7,7 +7,8 @@
 #include <map>
 #include <set>
 
-#include "shell/lifecycle.h"
+#include "shell/windows/lifecycle.h"
+#include "shell/maintenance.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include "platform/db/setup.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
-#include "shell/data_maintenance_window.h"
-#include "shell/lifecycle.h"
-#include "shell/login_window.h"
-#include "shell/main_window.h"
+#include "shell/windows/data_maintenance_window.h"
+#include "shell/windows/lifecycle.h"
+#include "shell/windows/login_window.h"
+#include "shell/windows/main_window.h"
 #include "shell/maintenance.h"
-#include "shell/program.h"
-#include "shell/testing/window_test.h"
+#include "shell/windows/program.h"
+#include "testing/window_test.h"
 
 namespace {
 
@@ -210,7 +210,9 @@ TEST_F(DataMaintenanceTest, WindowHasItsFourGroups) {
 }
 
 TEST_F(DataMaintenanceTest, MenuItemOpensTheWindowModallyOverTheMainWindow) {
-  shell::MainWindow main(station, shell::shell_menu());
+  shell::Program program;
+  shell::register_windows(program);
+  shell::MainWindow main(station, program.menu);
   bool seen = false;
   dialogs.expect_window<shell::DataMaintenanceWindow>([&](shell::DataMaintenanceWindow& w) {
     seen = true;
@@ -729,7 +731,9 @@ TEST_F(DataMaintenanceTest, FailedReopenEndsTheRunFromInsideTheModalWindow) {
   dialogs.expect_open_file().cancel();
   dialogs.expect_message(open_failure()).title("错误消息");
 
-  EXPECT_EQ(shell::run_station(station, shell::shell_menu()), 0);
+  shell::Program program;
+  shell::register_windows(program);
+  EXPECT_EQ(shell::run_station(station, program), 0);
   EXPECT_EQ(program_ends, 1);
   EXPECT_TRUE(station.stopped);
   EXPECT_EQ(station.main_window, nullptr);

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "platform/text/text.h"
-#include "shell/login_window.h"
-#include "shell/testing/window_test.h"
+#include "shell/windows/login_window.h"
+#include "testing/window_test.h"
 
 namespace {
 

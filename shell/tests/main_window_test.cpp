@@ -1,16 +1,17 @@
 #include <QApplication>
 
+#include <stdexcept>
 #include <filesystem>
 #include <QTest>
 
 #include "platform/text/text.h"
-#include "shell/about_window.h"
-#include "shell/lifecycle.h"
-#include "shell/login_window.h"
-#include "shell/main_window.h"
-#include "shell/program.h"
-#include "shell/settings_window.h"
-#include "shell/testing/window_test.h"
+#include "shell/windows/about_window.h"
+#include "shell/windows/lifecycle.h"
+#include "shell/windows/login_window.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/program.h"
+#include "shell/windows/system_settings_window.h"
+#include "testing/window_test.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class MainWindowTest : public harness::WindowTest {
 };
 
 TEST_F(MainWindowTest, StartOpensTheDataFileAndShowsTheUnitInTheTitle) {
-  shell::MainWindow main(station, {});
+  shell::MainWindow main(station);
   EXPECT_EQ(main.windowTitle().toStdString(), "Quillane系统 Ver3.8.2");
   ASSERT_TRUE(main.start());
   EXPECT_TRUE(station.database.is_open());
@@ -57,7 +58,7 @@ TEST_F(MainWindowTest, StartOpensTheDataFileAndShowsTheUnitInTheTitle) {
 
 TEST_F(MainWindowTest, TitleTakesTheUnitNameExactlyAsStored) {
   execute("update 系统参数 set 单位名称=?", {"  东风 粮站 "});
-  shell::MainWindow main(station, {});
+  shell::MainWindow main(station);
   ASSERT_TRUE(main.start());
   EXPECT_EQ(main.windowTitle().toStdString(), "Quillane系统3.9.0-  东风 粮站 ");
 }
@@ -65,7 +66,7 @@ TEST_F(MainWindowTest, TitleTakesTheUnitNameExactlyAsStored) {
 TEST_F(MainWindowTest, FileWithoutItsSettingsRowStartsWithAnEmptyUnitName) {
   execute("delete from 系统参数");
   station.own_unit_name = "left over";
-  shell::MainWindow main(station, {});
+  shell::MainWindow main(station);
   ASSERT_TRUE(main.start());
   EXPECT_EQ(station.own_unit_name, "");
   EXPECT_EQ(main.windowTitle().toStdString(), "Quillane系统3.9.0-");
@@ -84,7 +85,7 @@ class ColourStartTest : public MainWindowTest, public ::testing::WithParamInterf
 TEST_P(ColourStartTest, ReadsTheFiveColours) {
   const ColourCase& c = GetParam();
   if (*c.config) write_config(c.config);
-  shell::MainWindow main(station, {});
+  shell::MainWindow main(station);
   ASSERT_TRUE(main.start());
   EXPECT_EQ(station.caption_text_colour, c.caption_text);
   EXPECT_EQ(station.caption_back_colour, c.caption_back);
@@ -129,7 +130,9 @@ TEST_P(StartFailureTest, OneMessageNoWindowNothingWritten) {
       .title("错误消息")
       .icon(ui::Icon::None)
       .buttons(ui::Buttons::Ok);
-  EXPECT_EQ(shell::run_station(station, shell::shell_menu()), 0);
+  shell::Program program;
+  shell::register_windows(program);
+  EXPECT_EQ(shell::run_station(station, program), 0);
 
   EXPECT_EQ(dialogs.prompts().size(), 1u) << "no login, no exit question";
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
@@ -149,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, StartFailureTest,
 // ---- login, exit --------------------------------------------------------------------
 
 TEST_F(MainWindowTest, FirstActivationOpensTheLogin) {
-  shell::MainWindow main(station, {});
+  shell::MainWindow main(station);
   ASSERT_TRUE(main.start());
   show_and_log_in(main);
   EXPECT_EQ(station.current_operator_name, kOperatorName);
@@ -163,7 +166,7 @@ TEST_F(MainWindowTest, FirstActivationOpensTheLogin) {
 
 TEST_F(MainWindowTest, ExitAnsweredNoChangesNothing) {
   std::filesystem::create_directory(path("back"));
-  shell::MainWindow main(station, {});
+  shell::MainWindow main(station);
   ASSERT_TRUE(main.start());
   show_and_log_in(main);
   dialogs.expect_message("确认退出吗？").title("").icon(ui::Icon::Question).buttons(ui::Buttons::YesNo).answer(ui::kNo);
@@ -180,7 +183,7 @@ TEST_F(MainWindowTest, ExitAnsweredNoChangesNothing) {
 
 TEST_F(MainWindowTest, ExitAnsweredYesClosesTheFileAndBacksItUp) {
   std::filesystem::create_directory(path("back"));
-  shell::MainWindow main(station, {});
+  shell::MainWindow main(station);
   ASSERT_TRUE(main.start());
   show_and_log_in(main);
   dialogs.expect_message("确认退出吗？").answer(ui::kYes);
@@ -195,7 +198,7 @@ TEST_F(MainWindowTest, ExitAnsweredYesClosesTheFileAndBacksItUp) {
 
 TEST_F(MainWindowTest, ClosingTheMainWindowAsksAndEndsOnYes) {
   std::filesystem::create_directory(path("back"));
-  shell::MainWindow main(station, {});
+  shell::MainWindow main(station);
   ASSERT_TRUE(main.start());
   show_and_log_in(main);
   dialogs.expect_message("确认退出吗？").buttons(ui::Buttons::YesNo).answer(ui::kYes);
@@ -209,7 +212,7 @@ TEST_F(MainWindowTest, ClosingTheMainWindowAsksAndEndsOnYes) {
 // ---- the menu ---------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, MenuHasEveryItem) {
-  shell::MainWindow main(station, {});
+  shell::MainWindow main(station);
   const ui::RollUpMenu* menu = main.卷帘式菜单1;
   ASSERT_EQ(menu->group_count(), 3);
   const std::vector<std::vector<std::string>> expected = {
@@ -225,7 +228,9 @@ TEST_F(MainWindowTest, MenuHasEveryItem) {
 }
 
 TEST_F(MainWindowTest, ShellMenuItemsOpenTheirWindows) {
-  shell::MainWindow main(station, shell::shell_menu());
+  shell::Program program;
+  shell::register_windows(program);
+  shell::MainWindow main(station, program.menu);
   ASSERT_TRUE(main.start());
   show_and_log_in(main);
 
@@ -255,25 +260,41 @@ TEST_F(MainWindowTest, ShellMenuItemsOpenTheirWindows) {
 }
 
 TEST_F(MainWindowTest, MenuTableOfTheEntryIsUsed) {
-  std::vector<std::pair<int, int>> opened;
+  std::vector<std::string> opened;
   shell::MenuTable menu;
-  menu[{0, 1}] = [&](shell::MainWindow& m) {
+  menu.add("收购入库", "票据查询", [&](shell::MainWindow& m) {
     EXPECT_EQ(&m.station(), &station);
-    opened.emplace_back(0, 1);
-  };
-  menu[{1, 3}] = [&](shell::MainWindow&) { opened.emplace_back(1, 3); };
+    opened.push_back("票据查询");
+  });
+  // The same caption in two groups: each group's item is its own.
+  menu.add("销售出库", "修改删除", [&](shell::MainWindow&) { opened.push_back("销售出库/修改删除"); });
+  menu.add("销售出库", "出库检斤", [&](shell::MainWindow&) { opened.push_back("出库检斤"); });
   shell::MainWindow main(station, menu);
   ASSERT_TRUE(main.start());
   show_and_log_in(main);
   click_menu(main, 1, 3);
   click_menu(main, 0, 1);
-  click_menu(main, 0, 2);
+  click_menu(main, 0, 2);  // 收购入库/修改删除 has no entry
+  click_menu(main, 1, 4);
   main.open_menu_window(7, 7);
-  EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{1, 3}, {0, 1}}));
+  main.open_menu_window(2, 3);  // the gap
+  EXPECT_EQ(opened, (std::vector<std::string>{"出库检斤", "票据查询", "销售出库/修改删除"}));
+}
+
+TEST(MenuTable, RefusesAnItemTheMenuLacksAndAnItemWiredTwice) {
+  shell::MenuTable menu;
+  const shell::MenuOpener nothing = [](shell::MainWindow&) {};
+  EXPECT_THROW(menu.add("收购入库", "入库检斤 ", nothing), std::logic_error);
+  EXPECT_THROW(menu.add("系统设置", "入库检斤", nothing), std::logic_error);
+  EXPECT_THROW(menu.add("系统设置", "", nothing), std::logic_error);
+  menu.add("收购入库", "修改删除", nothing);
+  EXPECT_THROW(menu.add("收购入库", "修改删除", nothing), std::logic_error);
+  menu.add("销售出库", "修改删除", nothing);
+  EXPECT_EQ(menu.items().size(), 2u);
 }
 
 TEST_F(MainWindowTest, NonModalWindowHasOneInstance) {
-  shell::MainWindow main(station, {});
+  shell::MainWindow main(station);
   int made = 0;
   const auto make = [&]() -> QWidget* {
     ++made;
@@ -324,7 +345,7 @@ TEST(CentreInMainWindow, Arithmetic) {
 }
 
 TEST_F(MainWindowTest, CentreUsesTheSideBarAndTheClientArea) {
-  shell::MainWindow main(station, {});
+  shell::MainWindow main(station);
   main.setGeometry(30, 40, 1000, 900);
   show_and_log_in(main);
   EXPECT_EQ(main.边栏->width(), 176);

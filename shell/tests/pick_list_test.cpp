@@ -3,8 +3,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "shell/pick_list.h"
-#include "shell/testing/window_test.h"
+#include "shell/windows/pick_list.h"
+#include "testing/window_test.h"
 
 namespace {
 

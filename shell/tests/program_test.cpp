@@ -2,10 +2,10 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "shell/login_window.h"
-#include "shell/main_window.h"
-#include "shell/program.h"
-#include "shell/testing/window_test.h"
+#include "shell/windows/login_window.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/program.h"
+#include "testing/window_test.h"
 
 namespace {
 
@@ -47,7 +47,9 @@ TEST_F(ProgramTest, StartLoginMenuAndExit) {
   });
   dialogs.expect_message("确认退出吗？").answer(ui::kYes);
 
-  EXPECT_EQ(shell::run_station(station, shell::shell_menu()), 0);
+  shell::Program program;
+  shell::register_windows(program);
+  EXPECT_EQ(shell::run_station(station, program), 0);
 
   EXPECT_EQ(title, std::string("Quillane系统3.9.0-") + kUnitName);
   EXPECT_TRUE(maximized);
@@ -60,7 +62,9 @@ TEST_F(ProgramTest, StartLoginMenuAndExit) {
 TEST_F(ProgramTest, ExitFromTheLoginEndsTheRun) {
   dialogs.expect_window<shell::LoginWindow>([&](shell::LoginWindow& login) { click(login.按钮_退出); });
   dialogs.expect_message("确认退出吗？").answer(ui::kYes);
-  EXPECT_EQ(shell::run_station(station, shell::shell_menu()), 0);
+  shell::Program program;
+  shell::register_windows(program);
+  EXPECT_EQ(shell::run_station(station, program), 0);
   EXPECT_EQ(program_ends, 1);
   EXPECT_EQ(station.current_operator_name, "");
   EXPECT_EQ(list_folder("back"), std::vector<std::string>{"autoBack1"});

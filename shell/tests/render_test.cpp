@@ -14,11 +14,13 @@
 
 #include <set>
 
-#include "shell/login_window.h"
-#include "shell/main_window.h"
-#include "shell/program.h"
-#include "shell/settings_window.h"
-#include "shell/testing/window_test.h"
+#include "shell/windows/login_window.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/program.h"
+#include "shell/windows/operators_page.h"
+#include "shell/windows/system_settings_window.h"
+#include "shell/windows/vehicle_types_page.h"
+#include "testing/window_test.h"
 
 namespace {
 
@@ -102,7 +104,9 @@ TEST_F(RenderTest, CheckerFindsAMissingGlyph) {
 TEST_F(RenderTest, MainWindowAndLoginDrawEveryCaption) {
   EXPECT_EQ(QFontInfo(QApplication::font()).family().toStdString(), "WenQuanYi Micro Hei");
   station.database.close();
-  shell::MainWindow main(station, shell::shell_menu());
+  shell::Program program;
+  shell::register_windows(program);
+  shell::MainWindow main(station, program.menu);
   ASSERT_TRUE(main.start());
   main.resize(1024, 720);
   bool login_seen = false;

@@ -1,9 +1,11 @@
 #include <QTest>
 
 #include "platform/text/text.h"
-#include "shell/main_window.h"
-#include "shell/settings_window.h"
-#include "shell/testing/window_test.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/operators_page.h"
+#include "shell/windows/system_settings_window.h"
+#include "shell/windows/vehicle_types_page.h"
+#include "testing/window_test.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ TEST_F(SettingsTest, FrameHasItsPagesAndRunsTheLoaderOfThePageShown) {
 }
 
 TEST_F(SettingsTest, PlacesItselfByTheMainWindow) {
-  shell::MainWindow main(station, {});
+  shell::MainWindow main(station);
   main.resize(1024, 700);
   shell::SystemSettingsWindow window(station, {}, &main);
   EXPECT_EQ(window.pos(), QPoint((main.frameGeometry().width() - 691) / 2 + 80, 70));

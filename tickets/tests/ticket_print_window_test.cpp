@@ -13,9 +13,11 @@
 
 #include "platform/report/data_source.h"
 #include "platform/report/tests/support.h"
-#include "shell/main_window.h"
-#include "shell/testing/window_test.h"
-#include "tickets/ticket_print_window.h"
+#include "shell/windows/main_window.h"
+#include "testing/window_test.h"
+#include "tickets/ticket_report.h"
+#include "tickets/windows/ticket_group.h"
+#include "tickets/windows/ticket_print_window.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ class TicketPrintTest : public harness::WindowTest {
     fs::create_directory(path("票据"));
     fs::copy_file(fs::path(STATION_TICKET_TEMPLATES) / "收购票据.grf", path("票据/收购票据.grf"));
     add_variety("01", "玉米", "收购票据.grf");
-    station.ticket_print_report.set_print_output_file(pdf());
+    tickets::ticket_group(station).ticket_print_report.set_print_output_file(pdf());
   }
 
   std::string pdf() const { return path("票据.pdf"); }
@@ -115,9 +117,9 @@ TEST_F(TicketPrintTest, ShippedTemplatePrintsTheWholeTicket) {
   add_value("J20240305001", "水分", 14.5, true);
   add_value("J20240305001", "水分扣量", 12.5, false);
   add_value("J20240305001", "杂质扣价", 0.02, false);
-  station.weight_deduction_summary = "水分扣量:12.5;";
-  station.price_deduction_summary = "杂质扣价:0.0200;";
-  station.money_deduction_summary = "卸车费:5.00;";
+  tickets::ticket_group(station).weight_deduction_summary = "水分扣量:12.5;";
+  tickets::ticket_group(station).price_deduction_summary = "杂质扣价:0.0200;";
+  tickets::ticket_group(station).money_deduction_summary = "卸车费:5.00;";
 
   print_ticket({}, [&](TicketPrintWindow& w) {
     EXPECT_EQ(w.ticket_template_name, "收购票据.grf");
@@ -166,7 +168,7 @@ TEST_P(RemarkTest, RemarkTellsAChangedAndAHandWeighedTicket) {
   t.manual = c.manual;
   add_ticket(t);
   print_ticket(t, [&](TicketPrintWindow& w) {
-    EXPECT_EQ(station.ticket_print_report.parameter("备注"), c.remark);
+    EXPECT_EQ(tickets::ticket_group(station).ticket_print_report.parameter("备注"), c.remark);
     if (c.remark.empty()) {
       EXPECT_FALSE(shows(w, "票据被修改") || shows(w, "手工输入票据"));
     } else {
@@ -193,9 +195,9 @@ TEST_F(TicketPrintTest, SecondTicketStartsFromTheTemplateAgain) {
   Ticket second;
   second.no = "J20240305002";
   add_ticket(second);
-  station.weight_deduction_summary = "水分扣量:12.5;";
+  tickets::ticket_group(station).weight_deduction_summary = "水分扣量:12.5;";
   print_ticket(first);
-  station.weight_deduction_summary.clear();
+  tickets::ticket_group(station).weight_deduction_summary.clear();
   fs::remove(pdf());
   print_ticket(second);
   const std::vector<std::string> lines = printed();
@@ -265,7 +267,7 @@ TEST_F(TicketPrintTest, TemplateWithoutRemarkStillPrints) {
   t.variety = "大豆";
   t.modified = true;
   add_ticket(t);
-  station.weight_deduction_summary = "水分扣量:12.5;";
+  tickets::ticket_group(station).weight_deduction_summary = "水分扣量:12.5;";
   // The missing optional parameters (单位名称, 扣量明细 ...) say nothing.
   dialogs.expect_message("票据模板必须有\"备注\"参数").title("").icon(ui::Icon::None);
   print_ticket(t, [&](TicketPrintWindow& w) { EXPECT_EQ(page_texts(w)[0], "检质证号：J20240305001"); });
@@ -291,7 +293,7 @@ TEST_F(TicketPrintTest, TicketWithoutParameterRowsStillPrints) {
   add_ticket(other);
   add_value(other.no, "等级", 1, true);
   add_value(other.no, "水分", 13, true);
-  print_ticket({}, [&](TicketPrintWindow&) { EXPECT_EQ(station.ticket_print_report.record_count(), 1); });
+  print_ticket({}, [&](TicketPrintWindow&) { EXPECT_EQ(tickets::ticket_group(station).ticket_print_report.record_count(), 1); });
   const std::vector<std::string> lines = printed();
   EXPECT_EQ(line_of(lines, "检质证号"), "检质证号：J20240305001 日期：2024年3月5日 8:30:00 重量：公斤 单价：元/公斤 金额：元");
   EXPECT_EQ(line_of(lines, "售粮人"), "售粮人 王五 电话 身份证号");
@@ -307,7 +309,7 @@ TEST_F(TicketPrintTest, TicketNumberGoesIntoTheQueryAsOneLiteral) {
   add_ticket(quoted);
   add_value(quoted.no, "等级", 3, true);
   add_ticket({});
-  print_ticket(quoted, [&](TicketPrintWindow&) { EXPECT_EQ(station.ticket_print_report.record_count(), 1); });
+  print_ticket(quoted, [&](TicketPrintWindow&) { EXPECT_EQ(tickets::ticket_group(station).ticket_print_report.record_count(), 1); });
   const std::vector<std::string> lines = printed();
   EXPECT_EQ(find_line(lines, "J20240305001"), -1);
   EXPECT_EQ(line_of(lines, "等级"), "等级 3 水分 水分扣量 扣量");
@@ -315,7 +317,7 @@ TEST_F(TicketPrintTest, TicketNumberGoesIntoTheQueryAsOneLiteral) {
   // A number made to widen the query finds nothing: an empty ticket.
   const std::string sly = "x' or '1'='1";
   dialogs.expect_window<TicketPrintWindow>([&](TicketPrintWindow& w) {
-    EXPECT_EQ(station.ticket_print_report.record_count(), 0);
+    EXPECT_EQ(tickets::ticket_group(station).ticket_print_report.record_count(), 0);
     EXPECT_TRUE(page_texts(w).empty());
     click(w.按钮_取消打印票据);
   });
@@ -326,8 +328,8 @@ TEST_F(TicketPrintTest, TicketNumberGoesIntoTheQueryAsOneLiteral) {
 
 TEST_F(TicketPrintTest, FailedPrintKeepsTheWindowOpen) {
   add_ticket({});
-  station.ticket_print_report.set_print_output_file("");
-  station.ticket_print_report.set_printer_name("station-test-no-such-printer");
+  tickets::ticket_group(station).ticket_print_report.set_print_output_file("");
+  tickets::ticket_group(station).ticket_print_report.set_printer_name("station-test-no-such-printer");
   dialogs.expect_window<TicketPrintWindow>([&](TicketPrintWindow& w) {
     click(w.按钮_打印票据);
     EXPECT_TRUE(w.isVisible()) << "nothing was printed: the clerk may try again or cancel";
@@ -336,7 +338,7 @@ TEST_F(TicketPrintTest, FailedPrintKeepsTheWindowOpen) {
   });
   dialogs.expect_message("打印失败：找不到打印机 station-test-no-such-printer").title("").icon(ui::Icon::Warning);
   tickets::print_purchase_ticket(station, "J20240305001", "玉米");
-  station.ticket_print_report.set_printer_name("");
+  tickets::ticket_group(station).ticket_print_report.set_printer_name("");
 }
 
 TEST_F(TicketPrintTest, CancelClosesWithoutPrinting) {
@@ -407,8 +409,8 @@ TEST_F(TicketPrintTest, WindowOverTheMainWindowFollowsItsSize) {
     click(w.按钮_取消打印票据);
   });
   tickets::print_purchase_ticket(station, "J20240305001", "玉米");
-  EXPECT_EQ(station.print_ticket_no, "J20240305001");
-  EXPECT_EQ(station.print_ticket_variety, "玉米");
+  EXPECT_EQ(tickets::ticket_group(station).print_ticket_no, "J20240305001");
+  EXPECT_EQ(tickets::ticket_group(station).print_ticket_variety, "玉米");
 }
 
 // ---- the report connection ------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include "platform/db/setup.h"
 #include "platform/report/data_source.h"
 #include "platform/report/display_viewer.h"
-#include "platform/report/document.h"
+#include "platform/report/detail/document.h"
 #include "platform/report/report.h"
 
 #include <QApplication>

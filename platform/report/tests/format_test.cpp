@@ -1,6 +1,6 @@
 // Value formats, connection strings and font names.
 #include "platform/report/data_source.h"
-#include "platform/report/document.h"
+#include "platform/report/detail/document.h"
 #include "platform/report/tests/support.h"
 #include "platform/report/value.h"
 

@@ -1,6 +1,6 @@
 // Reports run over rows held in memory, printed to PDF and read back.
 #include "platform/report/display_viewer.h"
-#include "platform/report/document.h"
+#include "platform/report/detail/document.h"
 #include "platform/report/report.h"
 #include "platform/report/tests/support.h"
 

@@ -1,5 +1,5 @@
 // Loading templates: a good one, reloads, and a table of broken files.
-#include "platform/report/document.h"
+#include "platform/report/detail/document.h"
 #include "platform/report/report.h"
 #include "platform/report/tests/support.h"
 

@@ -1,0 +1,81 @@
+// Internal to the report engine: callers see it only through the viewers.
+// A laid-out report: pages of positioned texts, lines and rectangles, ready
+// to be painted on a printer, a PDF file, an image or a screen; and the rows
+// a display viewer shows.
+#pragma once
+
+#include "platform/report/report.h"
+
+#include <QRectF>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class QPainter;
+
+namespace report {
+
+// Lengths in millimetres from the page's top left corner.
+struct Item {
+  enum Kind { Text, Line, Rect };
+  Kind kind = Text;
+  double x = 0, y = 0, w = 0, h = 0;  // Line: from (x, y) to (x + w, y + h)
+  QString text;
+  int font = 0;  // index into Document::fonts
+  int text_align = align::kMiddleLeft;
+  bool wrap = false;
+  double pen = 0.75;  // points
+  bool page_vars = false;  // the text still holds page number/count marks
+};
+
+// Marks in a text for the page number and the page count, filled in when
+// the page is placed and when the page count is known.
+constexpr char16_t kPageNumberMark = 0xE000;
+constexpr char16_t kPageCountMark = 0xE001;
+
+struct Page {
+  std::vector<Item> items;
+};
+
+struct Document {
+  PageSetup setup;  // size and orientation of every page
+  std::vector<FontSpec> fonts;
+  std::vector<Page> pages;
+
+  double width_mm() const { return setup.page_width() * 10.0; }
+  double height_mm() const { return setup.page_height() * 10.0; }
+  // Every text of a page, top to bottom, left to right (for tests and for
+  // finding what a page shows).
+  std::vector<std::string> page_texts(int page) const;
+};
+
+// One row of a display viewer.
+struct DisplayRow {
+  enum Kind { Record, GroupHeader, GroupFooter };
+  Kind kind = Record;
+  int record = -1;  // the record index of a Record row
+  std::vector<QString> cells;  // one per column of the detail grid, hidden ones too
+};
+
+struct DisplayData {
+  std::vector<QString> titles;  // per column
+  std::vector<int> aligns;      // per column
+  std::vector<DisplayRow> rows;
+  // The report header and footer, each laid out as one continuous page.
+  Document header;
+  Document footer;
+  double header_height_mm = 0;
+  double footer_height_mm = 0;
+};
+
+// Paints page `index` with `px_per_mm` device pixels per millimetre, the page's
+// top left corner at `origin` (device pixels).
+void paint_page(QPainter& painter, const Document& document, int index, double px_per_mm,
+                QPointF origin = QPointF());
+
+// The installed font family a template font name stands for.
+QString font_family(const std::string& template_name);
+QFont make_font(const FontSpec& spec);
+
+}  // namespace report

@@ -1,0 +1,25 @@
+#include "shell/windows/data_file_session.h"
+
+#include "platform/ui/dialogs.h"
+#include "shell/windows/station.h"
+
+namespace shell {
+
+void close_data_file(Station& station) {
+  for (const auto& close_other : station.close_other_connections) {
+    if (close_other) close_other();
+  }
+  station.database.close_all_recordsets();
+  station.database.close();
+}
+
+bool reopen_data_file(Station& station, QWidget* parent) {
+  if (station.database.open(station.data_file_path(), station.data_file_password)) return true;
+  station.dialogs().message_box("打开数据库文件" + station.data_file_path() + "失败!", "错误消息", ui::Buttons::Ok,
+                                ui::Icon::None, parent);
+  station.stopped = true;
+  if (station.end_program) station.end_program();
+  return false;
+}
+
+}  // namespace shell

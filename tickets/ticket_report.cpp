@@ -1,0 +1,32 @@
+#include "tickets/ticket_report.h"
+
+#include "formulas/tables.h"
+
+namespace tickets {
+
+namespace {
+
+std::string quoted_literal(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  out += '\'';
+  return out;
+}
+
+}  // namespace
+
+std::string ticket_query(const std::string& ticket_no) {
+  return "SELECT 收购数据表.*, 查询_扩展参数.* FROM 收购数据表 LEFT JOIN 查询_扩展参数 ON 收购数据表.检质证号 = "
+         "查询_扩展参数.jzzh where 检质证号=" +
+         quoted_literal(ticket_no);
+}
+
+std::string ticket_template_of(db::Connection& db, const std::string& variety) {
+  const std::optional<formulas::tables::Variety> found = formulas::tables::variety_by_name(db, variety);
+  return found ? found->ticket_template : std::string();
+}
+
+}  // namespace tickets

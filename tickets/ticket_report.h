@@ -1,0 +1,20 @@
+// What the ticket print reads from the data file.
+#pragma once
+
+#include <string>
+
+namespace db {
+class Connection;
+}
+
+namespace tickets {
+
+// The report query of one ticket: the ticket row with the parameter columns
+// of 查询_扩展参数 beside it (empty when the ticket has no parameter rows).
+// The number goes in as a literal with its single quotes doubled.
+std::string ticket_query(const std::string& ticket_no);
+
+// 品种表.票据模板 of the variety; "" for a variety without a row.
+std::string ticket_template_of(db::Connection& db, const std::string& variety);
+
+}  // namespace tickets

@@ -1,0 +1,11 @@
+#include "tickets/windows/ticket_group.h"
+
+#include "shell/windows/station.h"
+
+namespace tickets {
+
+TicketGroup::TicketGroup(shell::Station& station) { station.route_report_dialogs(ticket_print_report); }
+
+TicketGroup& ticket_group(shell::Station& station) { return station.group<TicketGroup>(); }
+
+}  // namespace tickets

@@ -1,0 +1,35 @@
+// What the purchase ticket windows keep for the run on the Station: the
+// ticket print's report object, the keys of the ticket to print and the
+// deduction summaries the print shows.
+#pragma once
+
+#include <string>
+
+#include "platform/report/report.h"
+
+namespace shell {
+class Station;
+}
+
+namespace tickets {
+
+struct TicketGroup {
+  explicit TicketGroup(shell::Station& station);
+
+  report::Report ticket_print_report;
+
+  // The keys of the ticket to print.
+  std::string print_ticket_no;
+  std::string print_ticket_variety;
+
+  // The weight, price and money deduction items of the ticket to print, each
+  // item as name + ":" + value + ";".
+  std::string weight_deduction_summary;
+  std::string price_deduction_summary;
+  std::string money_deduction_summary;
+};
+
+// The station's ticket group.
+TicketGroup& ticket_group(shell::Station& station);
+
+}  // namespace tickets
