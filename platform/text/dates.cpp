@@ -53,6 +53,11 @@ std::string format_sql_datetime(const QDateTime& value) {
 
 std::string reverse_text(std::string_view s) { return std::string(s.rbegin(), s.rend()); }
 
+bool is_plain_file_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 int find_text_index(const std::vector<std::string>& array, std::string_view text) {
   for (std::size_t i = 0; i < array.size(); ++i)
     if (array[i] == text) return static_cast<int>(i) + 1;

@@ -116,6 +116,12 @@ std::string format_sql_datetime(const QDateTime& value);
 // The bytes of the text in reverse order.
 std::string reverse_text(std::string_view s);
 
+// A name that stays inside the folder it is joined to: not empty, not "."
+// or "..", and without "/", "\" or NUL. Template and file names read from
+// the data file or a settings file must be such names before a program
+// joins them to one of its folders.
+bool is_plain_file_name(std::string_view name);
+
 // 1-based position of the first element equal to text byte for byte, 0 when
 // none.
 int find_text_index(const std::vector<std::string>& array, std::string_view text);

@@ -125,3 +125,16 @@ TEST(FindTextIndex, OneBasedFirstExactMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlainFileName, OnlyANameThatStaysInItsFolder) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"收购票据.grf", true}, {"出库单1.grf", true},  {"a..b.grf", true},    {"", false},
+      {".", false},           {"..", false},          {"../x.grf", false},   {"sub/x.grf", false},
+      {"/etc/passwd", false}, {"..\\x.grf", false},   {std::string("a\0b", 3), false},
+  };
+  for (const auto& [name, plain] : cases) EXPECT_EQ(text::is_plain_file_name(name), plain) << name;
+}
+
+}  // namespace
