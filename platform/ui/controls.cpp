@@ -239,6 +239,26 @@ void EditBox::mouseDoubleClickEvent(QMouseEvent* event) {
   emit double_clicked();
 }
 
+// ---- several-line edit box -------------------------------------------------------
+
+MultiLineEditBox::MultiLineEditBox(QWidget* parent) : QPlainTextEdit(parent) {
+  setTabChangesFocus(true);
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+void MultiLineEditBox::set_read_only(bool on) {
+  setReadOnly(on);
+  // Read-only still lets the keyboard move through the text and select it.
+  if (on) setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void MultiLineEditBox::setText(const QString& text) {
+  // The text document takes a CR LF (and a lone CR) as one line break.
+  setPlainText(text);
+  moveCursor(QTextCursor::End);
+  ensureCursorVisible();
+}
+
 // ---- label, buttons, boxes -----------------------------------------------------
 
 Label::Label(const QString& text, QWidget* parent) : QLabel(text, parent) {}

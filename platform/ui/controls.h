@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -144,6 +145,30 @@ class EditBox : public QLineEdit {
   bool setting_text_ = false;
   QString accepted_text_;  // the text before the edit being validated
   ByteLimit* limit_ = nullptr;
+};
+
+// An edit box of several lines (a log, a note): plain text in the program's
+// font, lines broken at the box's width, a scroll bar when they do not fit.
+// Tab moves the focus on, as in the other boxes. Text set with CR LF line
+// ends (as the station writes them) shows one line per CR LF; what the box
+// gives back ends its lines with LF alone.
+class MultiLineEditBox : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit MultiLineEditBox(QWidget* parent = nullptr);
+
+  // The user may read, select and copy the text but not change it; the box
+  // keeps its colours (it is not greyed as a disabled box is).
+  void set_read_only(bool on);
+  bool read_only() const { return isReadOnly(); }
+
+  // The whole text, replacing what the box held; the view shows its end.
+  void setText(const QString& text);
+  void set_text(const std::string& utf8) { setText(QString::fromStdString(utf8)); }
+  std::string text_utf8() const { return toPlainText().toStdString(); }
+
+  void set_text_colour(long long windows_colour) { ui::set_text_colour(*this, windows_colour); }
+  void set_back_colour(long long windows_colour) { ui::set_back_colour(*this, windows_colour); }
 };
 
 // ---- label, buttons, boxes -----------------------------------------------------
