@@ -22,9 +22,14 @@ class Script {
  public:
   using Function = int (*)(const char* command, const char* data, int size, char* out, int out_size);
 
-  // Resets the fake: every result 1, no wz.txt written, no calls recorded.
+  // Resets the fake (reset()).
   explicit Script(const idcard::Reader& reader)
       : run_(reinterpret_cast<Function>(reader.symbol("fake_termb_script"))) {
+    reset();
+  }
+
+  // Every result 1, no wz.txt written, no calls recorded.
+  void reset() {
     if (run_) run_("reset", nullptr, 0, nullptr, 0);
   }
 
