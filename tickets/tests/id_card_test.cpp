@@ -118,6 +118,16 @@ TEST(CardFile, ReadFromDisk) {
   EXPECT_EQ(tickets::read_card_file(path, &card), tickets::CardFileStatus::Missing);
 }
 
+TEST(CardReaderSetting, ShippedConfigNamesTheKeyEmpty) {
+  ini::IniFile shipped;
+  ASSERT_TRUE(shipped.load(STATION_SHIPPED_CONFIG));
+  EXPECT_EQ(shipped.find("身份证阅读器", "动态库"), std::string());
+  QTemporaryDir dir;
+  EXPECT_EQ(tickets::id_card_library_setting(dir.path().toStdString()), "");  // no config.ini
+  ASSERT_TRUE(ini::write_key(dir.path().toStdString() + "/config.ini", "身份证阅读器", "动态库", "/opt/读卡器/libtermb.so"));
+  EXPECT_EQ(tickets::id_card_library_setting(dir.path().toStdString()), "/opt/读卡器/libtermb.so");
+}
+
 // ---- the read on the reader ---------------------------------------------------------
 
 // A program folder with a Chinese name, holding a copy of the fake reader of
@@ -129,10 +139,17 @@ class IdCardReadTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     folder_ = dir_.path().toStdString() + "/粮站";
     fs::create_directory(folder_);
-    fs::copy_file(FAKE_TERMB_LIBRARY, folder_ + "/libtermb.so");
+    install(FAKE_TERMB_LIBRARY);
     start_folder_ = fs::current_path().string();
   }
   void TearDown() override { fs::current_path(start_folder_); }
+
+  // A build of the fake as the program folder's libtermb.so (a new file, as
+  // an installer puts it).
+  void install(const char* library) {
+    fs::remove(folder_ + "/libtermb.so");
+    fs::copy_file(library, folder_ + "/libtermb.so");
+  }
 
   // The reader loaded from the program folder, and its script.
   fake_termb::Script& fake() {
@@ -324,7 +341,7 @@ TEST_F(IdCardReadTest, LibraryFromTheSettingLoadedAtTheFirstReadAndTriedAgainUnt
 }
 
 TEST_F(IdCardReadTest, LibraryLackingAFunctionIsTheLibraryFailure) {
-  fs::copy_file(FAKE_TERMB_NO_READ_LIBRARY, folder_ + "/libtermb.so", fs::copy_options::overwrite_existing);
+  install(FAKE_TERMB_NO_READ_LIBRARY);
   const tickets::IdCardRead r = read();
   EXPECT_EQ(r.hint, "身份证动态库加载失败！");
   EXPECT_FALSE(r.card);
@@ -333,7 +350,7 @@ TEST_F(IdCardReadTest, LibraryLackingAFunctionIsTheLibraryFailure) {
 }
 
 TEST_F(IdCardReadTest, ReaderWithoutCloseCommReads) {
-  fs::copy_file(FAKE_TERMB_NO_CLOSE_LIBRARY, folder_ + "/libtermb.so", fs::copy_options::overwrite_existing);
+  install(FAKE_TERMB_NO_CLOSE_LIBRARY);
   fake().writes_wz(card_file("张三", "哈尔滨", kNumber));
   const tickets::IdCardRead r = read();
   ASSERT_TRUE(r.card);

@@ -32,7 +32,10 @@ class ReaderTest : public ::testing::Test {
   std::string install(const char* library, const std::string& name = idcard::kLibraryFileName) {
     const std::string target = folder_ + "/" + name;
     fs::create_directories(fs::path(target).parent_path());
-    fs::copy_file(library, target, fs::copy_options::overwrite_existing);
+    // A new file, as an installer puts it: a library written over in place
+    // would change under a process that has it mapped.
+    fs::remove(target);
+    fs::copy_file(library, target);
     return target;
   }
 
