@@ -365,8 +365,9 @@ TEST_F(MainWindowTest, CentreUsesTheSideBarAndTheClientArea) {
 TEST(SettingsWindowPlacement, Arithmetic) {
   EXPECT_EQ(shell::settings_window_position(1024, 691).left, 246);
   EXPECT_EQ(shell::settings_window_position(903, 691).left, 186);
-  EXPECT_EQ(shell::settings_window_position(904, 691).left, 186);  // 106.5 cut to 106
-  EXPECT_EQ(shell::settings_window_position(600, 691).left, 35);   // -45.5 cut toward zero
+  EXPECT_EQ(shell::settings_window_position(904, 691).left, 186);  // 186.5 cut to 186
+  EXPECT_EQ(shell::settings_window_position(600, 691).left, 34);   // 34.5 cut at the end, not -45.5 first
+  EXPECT_EQ(shell::settings_window_position(0, 691).left, -265);   // -265.5 cut toward zero
   EXPECT_EQ(shell::settings_window_position(1024, 691).top, 70);
 }
 
