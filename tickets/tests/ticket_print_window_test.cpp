@@ -205,9 +205,8 @@ std::string text_in_box(const std::vector<PrintedWord>& words, const QRectF& box
   constexpr double kSlack = 0.5;
   std::vector<PrintedWord> inside;
   for (const PrintedWord& w : words) {
-    const double mid_x = (w.left + w.right) / 2, mid_y = (w.top + w.bottom) / 2;
+    const double mid_y = (w.top + w.bottom) / 2;
     if (mid_y < box.top() || mid_y > box.bottom() || w.left < box.left() - kSlack || w.left > box.right()) continue;
-    if (mid_x > box.right() && w.left > box.left() + kSlack) continue;
     EXPECT_LE(w.right, box.right() + kSlack) << w.text << " runs out of its box";
     EXPECT_GE(w.top, box.top() - kSlack) << w.text << " runs out of its box";
     EXPECT_LE(w.bottom, box.bottom() + kSlack) << w.text << " runs out of its box";
