@@ -304,7 +304,10 @@ RemoveParameterResult remove_variety_parameter(db::Connection& db, std::string_v
                                                std::string_view variety_code) {
   const std::optional<int> failed = run_in_transaction(
       db, {{"DELETE FROM 品种参数表 WHERE 参数编号 = ? AND 品种编号 = ?", {parameter_code, variety_code}},
-           {"DELETE FROM 参数计算表 WHERE 参数编号 = ? AND 品种编号 = ?", {parameter_code, variety_code}}});
+           // The amount formula (类型 4) is stored under 参数编号 "00" and is
+           // no formula of a parameter: it stays.
+           {"DELETE FROM 参数计算表 WHERE 参数编号 = ? AND 品种编号 = ? AND 类型 IN (1, 2, 3)",
+            {parameter_code, variety_code}}});
   if (!failed) return RemoveParameterResult::removed;
   // Nothing was removed when the transaction could not begin, and a failed
   // commit took both deletes back: the assignment is still there.

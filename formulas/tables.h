@@ -195,7 +195,8 @@ bool update_variety_parameter(db::Connection& db, const VarietyParameterEntry& e
 enum class RemoveParameterResult { removed, parameter_row_failed, formula_rows_failed };
 
 // Removes the assignment and the variety's formula rows of that parameter
-// (other varieties' formulas stay), all or nothing; a failure names the step.
+// (类型 1 to 3; other varieties' formulas and the amount formula stay), all
+// or nothing; a failure names the step.
 RemoveParameterResult remove_variety_parameter(db::Connection& db, std::string_view parameter_code,
                                                std::string_view variety_code);
 

@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "platform/db/connection.h"
 #include "platform/db/schema.h"
 #include "platform/db/views.h"
 
@@ -237,6 +238,26 @@ void install_station_views() {
       rebuild_views,
   };
   db::install_derived_views(&views);
+}
+
+const std::vector<std::string>& required_tables() {
+  static const std::vector<std::string> tables = {
+      "系统参数", "检斤员",   "车种表",   "出库检质", "品种表",   "参数名表", "品种参数表",
+      "参数计算表", "收购数据表", "收购数据扩展表", "售粮人", "付款单",   "付款明细", "账户",
+      "客户",     "出库计划", "检斤出库单", "已改出库单", "运输单位", "车辆"};
+  return tables;
+}
+
+bool open_data_file(db::Connection& db, const std::string& path, const std::string& password) {
+  if (!db.open(path, password)) return false;
+  for (const std::string& table : required_tables()) {
+    if (!db.has_table(table)) {
+      // Before anything was written: the file stays as it is.
+      db.close();
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace shell::datafile

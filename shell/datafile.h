@@ -14,6 +14,10 @@
 
 struct sqlite3;
 
+namespace db {
+class Connection;
+}
+
 namespace shell::datafile {
 
 inline constexpr const char* kExtensionView = "查询_扩展参数";
@@ -21,6 +25,17 @@ inline constexpr const char* kTicketView = "查询_收购数据";
 
 // Installs the two views for every connection of this process.
 void install_station_views();
+
+// The tables the station cannot work without: 系统参数 (the unit name, read
+// at start), 检斤员 (the login) and every other table its windows read and
+// write. A file without one of them is not a station's data file.
+const std::vector<std::string>& required_tables();
+
+// Opens the station's data file: the connection's open (a whole data file
+// with this password), and then every required table must be there.
+// Otherwise the connection is closed again and the result is false; the
+// file is left as it was.
+bool open_data_file(db::Connection& db, const std::string& path, const std::string& password);
 
 // The views' text for a set of parameter names and the ticket table's
 // columns (in table order).

@@ -1,10 +1,17 @@
 #include "shell/maintenance.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/db/connection.h"
 #include "platform/db/fileops.h"
+#include "platform/text/text.h"
+#include "shell/datafile.h"
 
 namespace shell {
 
@@ -71,10 +78,17 @@ bool copy_data_file(const std::string& data_file, const std::string& target, std
   return true;
 }
 
-bool restore_data_file_from(const std::string& source, const std::string& data_file, const std::string& password,
-                            std::string* why) {
-  if (source.empty() || same_file(source, data_file)) {
+bool restore_data_file_from(const std::string& source, const std::string& given_data_file,
+                            const std::string& password, std::string* why) {
+  if (source.empty() || same_file(source, given_data_file)) {
     set_why(why, "the source is the data file");
+    return false;
+  }
+  // A data file that is a link: the file it leads to is replaced, the link
+  // stays.
+  const std::string data_file = fileops::resolve_links(given_data_file);
+  if (data_file.empty()) {
+    set_why(why, "the data file's link leads nowhere");
     return false;
   }
   // In the data file's folder, so that the last step is an atomic rename.
@@ -96,8 +110,8 @@ bool restore_data_file_from(const std::string& source, const std::string& data_f
   // source can slip in between the check and the copy.
   {
     db::Connection probe;
-    if (!probe.open(temp, password)) {
-      set_why(why, "not a data file with this password: " + probe.last_error());
+    if (!datafile::open_data_file(probe, temp, password)) {
+      set_why(why, "not a station's data file with this password: " + probe.last_error());
       discard();
       return false;
     }
@@ -115,22 +129,68 @@ bool restore_data_file_from(const std::string& source, const std::string& data_f
   return true;
 }
 
-void rotate_auto_backups(const std::string& program_folder) {
-  const fs::path folder(program_folder);
-  const fs::path data_file = folder / "sgdat.dat";
-  const std::string stem = (folder / "back" / "autoBack").string();
-  const auto slot = [&stem](int n) { return fs::path(stem + std::to_string(n)); };
-  std::error_code ignored;
+void rotate_auto_backups(const std::string& program_folder, const MoveFile& move_file) {
+  const MoveFile move = move_file ? move_file : MoveFile(fileops::move_no_replace);
+  const std::string back = (fs::path(program_folder) / "back").string();
+  const std::string stem = back + "/autoBack";
+  const auto slot = [&stem](int n) { return stem + std::to_string(n); };
+  struct stat st;
+  if (::stat(back.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;  // back/ is never created
+
+  // The whole copy first; until it is there no slot changes.
+  const std::string temp = fileops::make_temp_beside(stem, "backup");
+  if (temp.empty()) return;
+  if (!fill_temp((fs::path(program_folder) / "sgdat.dat").string(), temp, nullptr)) {
+    fileops::remove_if_present(temp);
+    return;
+  }
 
   for (int n = 1; n <= 10; ++n) {
-    if (!fs::exists(slot(n), ignored)) {
-      fs::copy_file(data_file, slot(n), fs::copy_options::overwrite_existing, ignored);
-      return;
-    }
+    if (fileops::something_at(slot(n))) continue;
+    if (!move(temp, slot(n))) fileops::remove_if_present(temp);
+    fileops::sync_folder(back);
+    return;
   }
-  for (int j = 1; j <= 10; ++j) fs::rename(slot(j), slot(j - 1), ignored);
-  fs::copy_file(data_file, slot(10), fs::copy_options::overwrite_existing, ignored);
-  fs::remove(slot(0), ignored);
+
+  // All ten taken. An autoBack0 is the oldest copy of a rotation that was
+  // stopped before its last step, which is to delete it; that is done now,
+  // so that no rename below replaces a file.
+  if (!fileops::remove_if_present(slot(0))) {
+    fileops::remove_if_present(temp);
+    return;
+  }
+  int moved = 0;
+  while (moved < 10 && move(slot(moved + 1), slot(moved))) ++moved;
+  if (moved == 10 && move(temp, slot(10))) {
+    fileops::sync_folder(back);
+    fileops::remove_if_present(slot(0));
+    fileops::sync_folder(back);
+    return;
+  }
+  // A rename failed: every copy goes back to its slot, the new one is dropped.
+  for (int j = moved; j >= 1; --j) move(slot(j - 1), slot(j));
+  fileops::remove_if_present(temp);
+  fileops::sync_folder(back);
+}
+
+std::vector<std::string> remove_stray_temporaries(const std::string& program_folder) {
+  std::vector<std::string> removed;
+  for (const std::string sub : {"", "back", "票据"}) {
+    const std::string folder = sub.empty() ? program_folder : program_folder + "/" + sub;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) continue;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (!text::is_temporary_file_name(name)) continue;
+      const std::string path = folder + "/" + name;
+      struct stat st;
+      if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+      if (::unlink(path.c_str()) == 0) removed.push_back(sub.empty() ? name : sub + "/" + name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(removed.begin(), removed.end());
+  return removed;
 }
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 // the purchase or the outbound data.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ bool copy_data_file(const std::string& data_file, const std::string& target, std
 // anything else happens; then a stale journal of the data file is removed
 // and the copy renamed over it. On any failure the data file is untouched.
 // The source is only read. Refuses the data file itself (also through a link).
+// The copy must also hold every table the station needs
+// (datafile::required_tables). A data file that is a link keeps its link:
+// the file it leads to is replaced, from a temporary in that file's folder.
 bool restore_data_file_from(const std::string& source, const std::string& data_file, const std::string& password,
                             std::string* why = nullptr);
 
@@ -28,7 +32,28 @@ bool restore_data_file_from(const std::string& source, const std::string& data_f
 // back/autoBack1 ... autoBack10: into the first free slot; when all ten are
 // taken, every copy moves down one slot (autoBack1 is dropped) and the copy
 // becomes autoBack10. Failures are silent; the folder back is never created.
-void rotate_auto_backups(const std::string& program_folder);
+//
+// No copy is ever lost on the way: the data file is first copied whole to a
+// temporary file (mode 0600) in back/, and only then are slots renamed. A
+// rename that fails stops the rotation and takes the renames made so far
+// back, so every copy stays; the new copy is then dropped. autoBack1 is
+// deleted only once the new copy is autoBack10. A run killed half way
+// leaves whole copies only (at worst an autoBack0 or a gap, which the next
+// rotation fills) and a temporary that the next start removes.
+//
+// `move` (tests: a rename that fails at a chosen step) renames a file to a
+// free name; empty: the file system's rename that never replaces a file.
+using MoveFile = std::function<bool(const std::string& from, const std::string& to)>;
+void rotate_auto_backups(const std::string& program_folder, const MoveFile& move = {});
+
+// The program's own temporary files (text::is_temporary_file_name) left by
+// a run that was killed while it copied, restored, compacted or wrote an
+// INI file: removed from the program folder, back/ and 票据/. Only regular
+// files of that naming owned by this user go; links, folders and every
+// other name stay. Run at start, before the data file is opened (a
+// temporary's journal must not be mistaken for work in progress). The names
+// removed, with their folders, for the record.
+std::vector<std::string> remove_stray_temporaries(const std::string& program_folder);
 
 // Emptying the purchase or the outbound data: the statements in order, each
 // with the message shown when it fails. One transaction; the last step's

@@ -1,6 +1,7 @@
 #include "tickets/ticket_report.h"
 
 #include "formulas/tables.h"
+#include "platform/db/recordset.h"
 
 namespace tickets {
 
@@ -27,6 +28,11 @@ std::string ticket_query(const std::string& ticket_no) {
 std::string ticket_template_of(db::Connection& db, const std::string& variety) {
   const std::optional<formulas::tables::Variety> found = formulas::tables::variety_by_name(db, variety);
   return found ? found->ticket_template : std::string();
+}
+
+bool ticket_exists(db::Connection& db, const std::string& ticket_no) {
+  db::Recordset rs(db, "SELECT count(*) FROM 收购数据表 WHERE 检质证号 = ?", {ticket_no});
+  return rs.ok() && !rs.eof() && rs.field(1).as_integer() > 0;
 }
 
 }  // namespace tickets

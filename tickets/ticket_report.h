@@ -17,4 +17,8 @@ std::string ticket_query(const std::string& ticket_no);
 // 品种表.票据模板 of the variety; "" for a variety without a row.
 std::string ticket_template_of(db::Connection& db, const std::string& variety);
 
+// True when 收购数据表 has a row of that number (a failed read counts as
+// none: there is then nothing to print either).
+bool ticket_exists(db::Connection& db, const std::string& ticket_no);
+
 }  // namespace tickets

@@ -443,6 +443,24 @@ TEST_F(TablesTest, RemovingAParameterFromAVarietyTakesOnlyItsFormulas) {
   EXPECT_EQ(count("SELECT count(*) FROM 品种参数表 WHERE 品种编号 = '02'"), 2);
 }
 
+TEST_F(TablesTest, RemovingParameterZeroZeroKeepsTheAmountFormula) {
+  // The amount formula (类型 4) is stored under 参数编号 "00"; a parameter
+  // of that number assigned to the variety takes only its own formula rows.
+  seed();
+  ASSERT_TRUE(t::insert_parameter_name(db_, "00", "金额", false));
+  ASSERT_TRUE(t::insert_computed_variety_parameter(db_, "00", "01"));
+  ASSERT_EQ(t::save_amount_formula(db_, "01", "[扣后净重]*[结算单价]", "2"), t::AmountSaveResult::inserted);
+  for (t::FormulaType type : {t::FormulaType::weight, t::FormulaType::price, t::FormulaType::money})
+    ASSERT_TRUE(t::insert_formula(db_, formula("01", "00", type, "[净重]*0.001")));
+
+  EXPECT_EQ(t::remove_variety_parameter(db_, "00", "01"), t::RemoveParameterResult::removed);
+  EXPECT_EQ(count("SELECT count(*) FROM 品种参数表 WHERE 品种编号 = '01' AND 参数编号 = '00'"), 0);
+  EXPECT_EQ(rows("SELECT 类型, 公式 FROM 参数计算表 WHERE 品种编号 = '01' AND 参数编号 = '00'"),
+            (Rows{{"4", "[扣后净重]*[结算单价]"}}));
+  ASSERT_TRUE(t::amount_formula_by_code(db_, "01"));
+  EXPECT_EQ(t::amount_formula_by_code(db_, "01")->formula, "[扣后净重]*[结算单价]");
+}
+
 struct RemoveFailureCase {
   const char* table;
   t::RemoveParameterResult result;

@@ -24,9 +24,12 @@ int open_file(const std::string& path, sqlite3** db) {
 
 }  // namespace
 
-int compact_database_file(const std::string& path, const std::string& password, bool source_has_password) {
+int compact_database_file(const std::string& given_path, const std::string& password, bool source_has_password) {
   if (sqlite3_initialize() != SQLITE_OK) return kCompactNoEngine;
-  if (!looks_like_data_file(path)) return kCompactFailed;
+  // Through a link: the file it leads to is compacted, in its own folder,
+  // and the link stays.
+  const std::string path = fileops::resolve_links(given_path);
+  if (path.empty() || !looks_like_data_file(path)) return kCompactFailed;
 
   sqlite3* source = nullptr;
   if (int r = open_file(path, &source); r != kCompactDone) return r;

@@ -21,7 +21,9 @@ enum CompactResult {
 // folder, synced, and put in place by an atomic rename after a stale
 // "-journal" beside the data file has been removed; until that rename the
 // data file is untouched, and the temporary file is deleted on every
-// outcome. Call it with every connection to the file closed.
+// outcome. A `path` that is a symbolic link compacts the file it leads to,
+// in that file's folder, and leaves the link as it is. Call it with every
+// connection to the file closed.
 int compact_database_file(const std::string& path, const std::string& password, bool source_has_password);
 
 }  // namespace db

@@ -663,6 +663,18 @@ bool Connection::in_transaction() const { return d_->db && !sqlite3_get_autocomm
 
 long long Connection::changed_rows() const { return d_->changed; }
 
+bool Connection::has_table(std::string_view name) const {
+  if (!d_->db) return false;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(d_->db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE", -1,
+                         &st, nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+  const bool found = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_finalize(st);
+  return found;
+}
+
 void Connection::bring_views_in_step() {
   if (d_->db) d_->ensure_views();
 }

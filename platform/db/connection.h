@@ -141,6 +141,11 @@ class Connection {
   // after a statement that failed or only read.
   long long changed_rows() const;
 
+  // True when the open file has a table of that name (names compare as the
+  // file compares them, without ASCII case); a view does not count. Reads
+  // only.
+  bool has_table(std::string_view name) const;
+
   // Rebuilds the derived views (platform/db/views.h) now when they are out
   // of step, as a statement reading them would. Another connection that may
   // only read the file (the report engine's) then finds them current.

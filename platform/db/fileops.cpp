@@ -1,5 +1,7 @@
 #include "platform/db/fileops.h"
 
+#include "platform/text/text.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -24,7 +26,7 @@ std::string base_name(const std::string& path) {
 }
 
 std::string make_temp_beside(const std::string& beside, const char* tag) {
-  std::string name = folder_of(beside) + "/." + base_name(beside) + "." + tag + "-XXXXXX";
+  std::string name = folder_of(beside) + "/" + text::temporary_file_template(base_name(beside), tag);
   std::vector<char> buf(name.begin(), name.end());
   buf.push_back('\0');
   // mkstemp creates the file with mode 0600.
@@ -63,6 +65,16 @@ bool move_no_replace(const std::string& from, const std::string& to) {
 }
 
 bool move_replace(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+
+std::string resolve_links(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return {};
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
 
 bool something_at(const std::string& path) {
   struct stat st;

@@ -133,8 +133,9 @@ std::string parent_folder(const std::string& path) {
 // Replaces the file in one step: the old content stays in place until the
 // new one is wholly on disk.
 bool replace_file(const std::string& path, std::string_view bytes, const struct stat* old) {
-  std::string temp = path + ".tmp-XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  const std::string folder = parent_folder(path);
+  std::string temp = folder + "/" + text::temporary_file_template(path.substr(path.rfind('/') + 1), "ini");
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = write_all(fd, bytes);
   if (old) {
@@ -149,7 +150,7 @@ bool replace_file(const std::string& path, std::string_view bytes, const struct 
     ::unlink(temp.c_str());
     return false;
   }
-  int dir = ::open(parent_folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);  // makes the rename itself durable
     ::close(dir);

@@ -130,6 +130,20 @@ std::string reverse_text(std::string_view s);
 // joins them to one of its folders.
 bool is_plain_file_name(std::string_view name);
 
+// The program's own temporary files, the one rule for their names. A file
+// written in one step (the data file's copies, the compaction, an INI file)
+// is first made beside its target as
+//   "." + base name + ".station-" + tag + "~" + six letters or digits
+// (tag: lower-case ASCII letters), e.g. ".sgdat.dat.station-compact~Ab3dE9";
+// SQLite adds "-journal" to one it opens as a database. Nothing else names a
+// file so, and only such names are swept away at start.
+//
+// The mkstemp template for a temporary beside `base_name`: the rule's name
+// with "XXXXXX" for the six characters.
+std::string temporary_file_template(std::string_view base_name, std::string_view tag);
+// True for a name made by that rule (with or without "-journal").
+bool is_temporary_file_name(std::string_view name);
+
 // 1-based position of the first element equal to text byte for byte, 0 when
 // none.
 int find_text_index(const std::vector<std::string>& array, std::string_view text);

@@ -343,6 +343,38 @@ TEST_F(DataMaintenanceTest, RestoreOfAGoodBackupReplacesTheDataFile) {
   expect_connection_on_the_file();
 }
 
+TEST_F(DataMaintenanceTest, RestoreThroughALinkReplacesTheTargetAndKeepsTheLink) {
+  // sgdat.dat is a link to the file kept in another folder.
+  station.database.close();
+  fs::create_directory(path("store"));
+  fs::rename(path("sgdat.dat"), path("store/粮站.dat"));
+  fs::create_symlink("store/粮站.dat", path("sgdat.dat"));
+  ASSERT_TRUE(station.database.open(station.data_file_path(), station.data_file_password));
+  fs::copy_file(path("store/粮站.dat"), path("back/b.dat"));
+  execute("insert into 车种表 values('备份后')");
+  auto& window = open_window();
+  dialogs.expect_open_file().answer(path("back/b.dat"));
+  dialogs.expect_message("恢复成功");
+  click(window.按钮_恢复);
+
+  EXPECT_TRUE(fs::is_symlink(path("sgdat.dat")));
+  EXPECT_EQ(fs::read_symlink(path("sgdat.dat")), fs::path("store/粮站.dat"));
+  EXPECT_EQ(read_file("store/粮站.dat"), read_file("back/b.dat"));
+  EXPECT_EQ(mode("store/粮站.dat"), 0600u);
+  EXPECT_EQ(list_folder("."), (std::vector<std::string>{"back", "sgdat.dat", "store"}));
+  EXPECT_EQ(list_folder("store"), (std::vector<std::string>{"粮站.dat"})) << "no temporary left";
+  EXPECT_EQ(query("select count(*) from 车种表 where 车种='备份后'"), (Rows{{"0"}}));
+  expect_connection_on_the_file();
+
+  // The compaction after a clearing goes through the link as well.
+  dialogs.expect_message("你确定要清除所有出库数据吗？").answer(ui::kCancel);
+  click(window.按钮_清空出库);
+  EXPECT_TRUE(fs::is_symlink(path("sgdat.dat")));
+  EXPECT_EQ(list_folder("store"), (std::vector<std::string>{"粮站.dat"}));
+  ASSERT_TRUE(station.database.is_open());
+  EXPECT_EQ(query("select count(*) from 车种表 where 车种='核对车'"), (Rows{{"1"}}));
+}
+
 class RestoreRefusalTest;
 
 struct RestoreRefusal {
@@ -355,6 +387,7 @@ void PrintTo(const RestoreRefusal& c, std::ostream* os) { *os << c.name; }
 
 class RestoreRefusalTest : public DataMaintenanceTest, public ::testing::WithParamInterface<RestoreRefusal> {
  public:
+  using DataMaintenanceTest::station;
   using DataMaintenanceTest::path;
   using DataMaintenanceTest::read_file;
   using DataMaintenanceTest::write_file;
@@ -403,6 +436,13 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreRefusal{"TruncatedBackup", "back/cut.dat",
                        [](RestoreRefusalTest& t) {
                          t.write_file("back/cut.dat", t.read_file("sgdat.dat").substr(0, 4096));
+                       }},
+        RestoreRefusal{"WithoutTheOperatorsTable", "back/no_operators.dat",
+                       [](RestoreRefusalTest& t) {
+                         fs::copy_file(t.path("sgdat.dat"), t.path("back/no_operators.dat"));
+                         db::Connection other;
+                         ASSERT_TRUE(other.open(t.path("back/no_operators.dat"), t.station.data_file_password));
+                         ASSERT_TRUE(other.execute("drop table 检斤员")) << other.last_error();
                        }},
         RestoreRefusal{"TheLiveFileItself", "sgdat.dat", [](RestoreRefusalTest&) {}},
         RestoreRefusal{"ALinkToTheLiveFile", "back/link.dat",

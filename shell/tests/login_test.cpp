@@ -63,6 +63,31 @@ TEST_F(LoginTest, WrongPasswordShowsTheHintAndAllowsRetries) {
   EXPECT_TRUE(login.标签_错误信息->isHidden());
 }
 
+TEST_F(LoginTest, EnterInThePasswordBoxLogsIn) {
+  shell::LoginWindow login(station);
+  show(login);
+  // A wrong password: the hint, the window stays.
+  login.编辑框_密码->setFocus();
+  type_text(login.编辑框_密码, "wrong");
+  press(login.编辑框_密码, Qt::Key_Return);
+  EXPECT_TRUE(login.isVisible());
+  EXPECT_TRUE(login.标签_错误信息->isVisible());
+  EXPECT_EQ(station.current_operator_name, "");
+  // Enter elsewhere logs nobody in.
+  login.编辑框_密码->clear();
+  type_text(login.编辑框_密码, kOperatorPassword);
+  login.标签_错误信息->hide();
+  press(login.组合框_检斤员, Qt::Key_Return);
+  EXPECT_TRUE(login.isVisible());
+  EXPECT_TRUE(login.标签_错误信息->isHidden());
+  // The keypad's Enter as well as Return.
+  press(login.编辑框_密码, Qt::Key_Enter);
+  EXPECT_FALSE(login.isVisible());
+  EXPECT_EQ(login.result(), QDialog::Accepted);
+  EXPECT_EQ(station.current_operator_name, kOperatorName);
+  EXPECT_TRUE(dialogs.prompts().empty());
+}
+
 TEST_F(LoginTest, PlainPasswordOfAnOlderFileLogsIn) {
   execute("insert into 检斤员(检斤员, 密码) values(?, ?)", {"老王", "abc"});
   shell::LoginWindow login(station);

@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailureCase {
   const char* name;
   bool remove_file;
-  const char* config;  // written into config.ini
+  const char* config;      // written into config.ini
+  const char* drop_table;  // "" : none
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -122,6 +123,11 @@ TEST_P(StartFailureTest, OneMessageNoWindowNothingWritten) {
   const FailureCase& c = GetParam();
   if (c.remove_file) std::filesystem::remove(path("sgdat.dat"));
   if (*c.config) write_config(c.config);
+  if (*c.drop_table) {
+    db::Connection own;
+    ASSERT_TRUE(own.open(path("sgdat.dat"), station.data_file_password));
+    ASSERT_TRUE(own.execute(std::string("drop table ") + c.drop_table)) << own.last_error();
+  }
   std::filesystem::create_directory(path("back"));
   const std::string before = exists("sgdat.dat") ? read_file("sgdat.dat") : std::string();
   const std::vector<std::string> files_before = list_folder("");
@@ -145,9 +151,42 @@ TEST_P(StartFailureTest, OneMessageNoWindowNothingWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, StartFailureTest,
-                         ::testing::Values(FailureCase{"MissingDataFile", true, ""},
-                                           FailureCase{"WrongPassword", false, "[数据文件]\r\n密码=other\r\n"}),
+                         ::testing::Values(FailureCase{"MissingDataFile", true, "", ""},
+                                           FailureCase{"WrongPassword", false, "[数据文件]\r\n密码=other\r\n", ""},
+                                           // The login could never be passed.
+                                           FailureCase{"NoOperatorsTable", false, "", "检斤员"},
+                                           FailureCase{"NoSettingsTable", false, "", "系统参数"},
+                                           FailureCase{"NoVarietyTable", false, "", "品种表"},
+                                           FailureCase{"NoOutboundTable", false, "", "检斤出库单"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, StartRemovesStrayTemporariesBeforeTheDataFileIsOpened) {
+  std::filesystem::create_directory(path("back"));
+  const std::vector<std::string> stray = {".sgdat.dat.station-compact~Ab3dE9", ".sgdat.dat.station-compact~Ab3dE9-journal",
+                                          ".sgdat.dat.station-restore~x1y2z3", ".config.ini.station-ini~QQQQQQ"};
+  const std::vector<std::string> stray_back = {".autoBack.station-backup~000aaa", ".sg.dat.station-backup~bbb111"};
+  for (const std::string& name : stray) write_file(name, "a killed run's copy");
+  for (const std::string& name : stray_back) write_file("back/" + name, "a killed run's copy");
+  write_file(".hidden", "someone else's");
+  write_file("back/.sgdat.dat.backup-Ab3dE9", "someone else's");
+  write_file("back/autoBack1", "a backup");
+
+  shell::MainWindow main(station);
+  ASSERT_TRUE(main.start());
+  EXPECT_TRUE(station.database.is_open());
+  EXPECT_EQ(list_folder("."), (std::vector<std::string>{".hidden", "back", "sgdat.dat"}));
+  EXPECT_EQ(list_folder("back"), (std::vector<std::string>{".sgdat.dat.backup-Ab3dE9", "autoBack1"}));
+  EXPECT_EQ(read_file(".hidden"), "someone else's");
+
+  // Also when the data file then does not open: the cleanup comes first.
+  station.database.close();
+  for (const std::string& name : stray) write_file(name, "a killed run's copy");
+  write_config("[数据文件]\r\n密码=other\r\n");
+  dialogs.expect_message("打开数据库文件" + folder + "/sgdat.dat失败!");
+  shell::MainWindow again(station);
+  EXPECT_FALSE(again.start());
+  EXPECT_EQ(list_folder("."), (std::vector<std::string>{".hidden", "back", "config.ini", "sgdat.dat"}));
+}
 
 // ---- login, exit --------------------------------------------------------------------
 
@@ -365,8 +404,9 @@ TEST_F(MainWindowTest, CentreUsesTheSideBarAndTheClientArea) {
 TEST(SettingsWindowPlacement, Arithmetic) {
   EXPECT_EQ(shell::settings_window_position(1024, 691).left, 246);
   EXPECT_EQ(shell::settings_window_position(903, 691).left, 186);
-  EXPECT_EQ(shell::settings_window_position(904, 691).left, 186);  // 106.5 cut to 106
-  EXPECT_EQ(shell::settings_window_position(600, 691).left, 35);   // -45.5 cut toward zero
+  EXPECT_EQ(shell::settings_window_position(904, 691).left, 186);  // 186.5 cut to 186
+  EXPECT_EQ(shell::settings_window_position(600, 691).left, 34);   // 34.5 cut at the end, not -45.5 first
+  EXPECT_EQ(shell::settings_window_position(0, 691).left, -265);   // -265.5 cut toward zero
   EXPECT_EQ(shell::settings_window_position(1024, 691).top, 70);
 }
 

@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <cmath>
+
 #include "platform/text/text.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/operators_page.h"
@@ -63,10 +65,36 @@ TEST_F(SettingsTest, FrameHasItsPagesAndRunsTheLoaderOfThePageShown) {
 }
 
 TEST_F(SettingsTest, PlacesItselfByTheMainWindow) {
+  struct Case {
+    int main_width, left;
+  };
+  // (main - 691) / 2 + 80 in real numbers, cut at the end.
+  for (const Case& c : {Case{1024, 246}, Case{904, 186}, Case{600, 34}}) {
+    SCOPED_TRACE(c.main_width);
+    shell::MainWindow main(station);
+    main.resize(c.main_width, 700);
+    shell::SystemSettingsWindow window(station, {}, &main);
+    EXPECT_EQ(window.pos(), QPoint(c.left, 70));
+    show(window);
+    // Once shown the windows have their frames (the offscreen platform's are
+    // 2 pixels a side), and it is placed again by the outer widths.
+    const int outer = window.frameGeometry().width();
+    const int main_outer = main.frameGeometry().width();
+    EXPECT_GT(outer, 691);
+    EXPECT_EQ(window.pos(), QPoint(static_cast<int>(std::trunc((main_outer - outer) / 2.0 + 80)), 70));
+    window.close();
+  }
+  // A main window without a frame of its own: only the settings window's
+  // frame, known once it is shown, moves it.
   shell::MainWindow main(station);
+  main.setWindowFlag(Qt::FramelessWindowHint);
   main.resize(1024, 700);
   shell::SystemSettingsWindow window(station, {}, &main);
-  EXPECT_EQ(window.pos(), QPoint((main.frameGeometry().width() - 691) / 2 + 80, 70));
+  EXPECT_EQ(window.pos(), QPoint(246, 70));
+  show(window);
+  ASSERT_EQ(main.frameGeometry().width(), 1024);
+  ASSERT_EQ(window.frameGeometry().width(), 695);
+  EXPECT_EQ(window.pos(), QPoint(244, 70)) << "(1024 - 695) / 2 + 80 = 244.5";
 }
 
 // ---- vehicle types ------------------------------------------------------------------------

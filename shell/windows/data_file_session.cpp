@@ -1,6 +1,7 @@
 #include "shell/windows/data_file_session.h"
 
 #include "platform/ui/dialogs.h"
+#include "shell/datafile.h"
 #include "shell/windows/station.h"
 
 namespace shell {
@@ -14,7 +15,7 @@ void close_data_file(Station& station) {
 }
 
 bool reopen_data_file(Station& station, QWidget* parent) {
-  if (station.database.open(station.data_file_path(), station.data_file_password)) return true;
+  if (datafile::open_data_file(station.database, station.data_file_path(), station.data_file_password)) return true;
   station.dialogs().message_box("打开数据库文件" + station.data_file_path() + "失败!", "错误消息", ui::Buttons::Ok,
                                 ui::Icon::None, parent);
   station.stopped = true;

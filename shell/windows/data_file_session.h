@@ -13,8 +13,9 @@ class Station;
 // Station::close_other_connections.
 void close_data_file(Station& station);
 
-// Opens the station's data file again with the password setting. When it
-// does not open: the message "打开数据库文件" + path + "失败!" titled
+// Opens the station's data file again with the password setting
+// (datafile::open_data_file: its tables must be there). When it does not
+// open: the message "打开数据库文件" + path + "失败!" titled
 // "错误消息", then the end of the program (Station::end_program). The stop
 // sequence does not run then: its rolling backup would put a copy of a file
 // that does not open into back/ and could push the oldest good copy out.

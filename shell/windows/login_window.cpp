@@ -1,6 +1,9 @@
 #include "shell/windows/login_window.h"
 
+#include <QKeyEvent>
+
 #include "platform/text/text.h"
+#include "platform/ui/controls.h"
 #include "shell/operators.h"
 #include "shell/windows/lifecycle.h"
 #include "shell/windows/station.h"
@@ -31,6 +34,12 @@ LoginWindow::LoginWindow(Station& station, QWidget* parent) : StationWindow(stat
   setTabOrder(按钮_登录, 按钮_退出);
 
   connect(按钮_登录, &QPushButton::clicked, this, [this] { login_operator(); });
+  // Clerks type the password and press Enter.
+  编辑框_密码->set_key_down_handler([this](QKeyEvent& event) {
+    if (!ui::is_enter(event)) return true;
+    login_operator();
+    return false;
+  });
   connect(按钮_退出, &QPushButton::clicked, this, [this] {
     if (confirm_and_exit(this->station(), this)) reject();
   });

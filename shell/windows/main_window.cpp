@@ -12,6 +12,8 @@
 #include "platform/ini/ini.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/layout.h"
+#include "shell/datafile.h"
+#include "shell/maintenance.h"
 #include "shell/operators.h"
 #include "shell/windows/lifecycle.h"
 #include "shell/windows/login_window.h"
@@ -86,6 +88,9 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::start() {
+  // What a killed run left of its copies goes before anything is opened.
+  remove_stray_temporaries(station_.program_folder);
+
   background_ = QPixmap(QString::fromStdString(station_.path("backpic.jpg")));
 
   ini::IniFile config;
@@ -97,7 +102,8 @@ bool MainWindow::start() {
   station_.disabled_back_colour = config.integer("无效", "背景色", kDefaultDisabledBackColour);
 
   station_.data_file_password = db::data_file_password(station_.program_folder);
-  if (!station_.database.open(station_.data_file_path(), station_.data_file_password)) {
+  // A file without the tables the station reads is refused as unopenable.
+  if (!datafile::open_data_file(station_.database, station_.data_file_path(), station_.data_file_password)) {
     station_.dialogs().message_box("打开数据库文件" + station_.data_file_path() + "失败!", "错误消息");
     return false;
   }

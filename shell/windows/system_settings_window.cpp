@@ -1,5 +1,7 @@
 #include "shell/windows/system_settings_window.h"
 
+#include <cmath>
+
 #include "platform/ui/colour.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/operators_page.h"
@@ -19,8 +21,8 @@ const char* const kPageCaptions[] = {"电子秤", "车 型", "参数名", "品 �
 }  // namespace
 
 ScreenPoint settings_window_position(int main_width, int own_width) {
-  // Integer division cuts toward zero.
-  return {(main_width - own_width) / 2 + 80, 70};
+  // In real numbers, cut toward zero only at the end: 600 and 691 give 34.
+  return {static_cast<int>(std::trunc((main_width - own_width) / 2.0 + 80)), 70};
 }
 
 SystemSettingsWindow::SystemSettingsWindow(Station& station, const SettingsPages& pages, QWidget* parent)
@@ -57,11 +59,9 @@ SystemSettingsWindow::SystemSettingsWindow(Station& station, const SettingsPages
   }
   高级选择夹->setCurrentIndex(0);
 
-  if (station.main_window) {
-    const ScreenPoint at =
-        settings_window_position(station.main_window->frameGeometry().width(), frameGeometry().width());
-    move(at.left, at.top);
-  }
+  place_by_main_window();
+  // Only a shown window has its frame; placed again by its outer width.
+  connect(this, &ui::Window::first_shown, this, [this] { place_by_main_window(); });
 
   // Connected once the pages exist: adding them must not load anything.
   connect(高级选择夹, &ui::TabBox::page_shown, this, [this](int index) { load_page(index); });
@@ -69,6 +69,13 @@ SystemSettingsWindow::SystemSettingsWindow(Station& station, const SettingsPages
 }
 
 SystemSettingsWindow::~SystemSettingsWindow() = default;
+
+void SystemSettingsWindow::place_by_main_window() {
+  if (!station().main_window) return;
+  const ScreenPoint at =
+      settings_window_position(station().main_window->frameGeometry().width(), frameGeometry().width());
+  move(at.left, at.top);
+}
 
 SettingsPage* SystemSettingsWindow::page(int index) const {
   const auto found = pages_.find(index);

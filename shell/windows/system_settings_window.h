@@ -32,8 +32,9 @@ using SettingsPageBuilder =
 // Page index -> builder, for the pages the shell does not bring.
 using SettingsPages = std::map<int, SettingsPageBuilder>;
 
-// Where the settings window goes: left = (main width - own width) / 2 + 80
-// (cut toward zero), top = 70.
+// Where the settings window goes: left = (main width - own width) / 2 + 80,
+// worked out in real numbers and cut toward zero at the end; top = 70.
+// Outer widths (with the window frames).
 ScreenPoint settings_window_position(int main_width, int own_width);
 
 class SystemSettingsWindow : public StationWindow {
@@ -57,6 +58,8 @@ class SystemSettingsWindow : public StationWindow {
   ui::TabBox* 高级选择夹;
 
  private:
+  void place_by_main_window();
+
   std::map<int, std::unique_ptr<SettingsPage>> pages_;
 };
 

@@ -3,7 +3,15 @@
 // without parameter rows, printing to PDF and the window's keys and layout.
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <functional>
@@ -148,6 +156,93 @@ TEST_F(TicketPrintTest, ShippedTemplatePrintsTheWholeTicket) {
   EXPECT_EQ(line_of(lines, "售粮人签字"), "售粮人签字： 检斤员签字：");
 }
 
+// Where a text was printed: the words of `pdftotext -bbox`, in points from
+// the page's top left corner.
+struct PrintedWord {
+  std::string text;
+  double left, top, right, bottom;
+};
+
+std::vector<PrintedWord> printed_words(const std::string& pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-bbox", "-enc", "UTF-8", QString::fromStdString(pdf), "-"});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "pdftotext -bbox failed";
+    return {};
+  }
+  static const QRegularExpression word(
+      QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+  std::vector<PrintedWord> words;
+  for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+    const auto m = it.next();
+    words.push_back({m.captured(5).toStdString(), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                     m.captured(3).toDouble(), m.captured(4).toDouble()});
+  }
+  return words;
+}
+
+// The box of the shipped ticket's control whose text is `text`, in points on
+// the page (its content band starts at the page margins).
+QRectF shipped_box(const std::string& text) {
+  QFile file(QString::fromStdString(std::string(STATION_TICKET_TEMPLATES) + "/收购票据.grf"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+  const QJsonObject margins = root["page"].toObject()["margins"].toObject();
+  constexpr double kPointsPerCm = 72 / 2.54;
+  for (const QJsonValue c : root["detail"].toObject()["content"].toObject()["controls"].toArray()) {
+    const QJsonObject o = c.toObject();
+    if (o["text"].toString().toStdString() != text) continue;
+    return QRectF((margins["left"].toDouble() + o["left"].toDouble()) * kPointsPerCm,
+                  (margins["top"].toDouble() + o["top"].toDouble()) * kPointsPerCm, o["width"].toDouble() * kPointsPerCm,
+                  o["height"].toDouble() * kPointsPerCm);
+  }
+  return {};
+}
+
+// The words printed inside the box, in reading order, joined; a word that
+// starts inside and runs out of the box fails the test.
+std::string text_in_box(const std::vector<PrintedWord>& words, const QRectF& box) {
+  constexpr double kSlack = 0.5;
+  std::vector<PrintedWord> inside;
+  for (const PrintedWord& w : words) {
+    const double mid_y = (w.top + w.bottom) / 2;
+    if (mid_y < box.top() || mid_y > box.bottom() || w.left < box.left() - kSlack || w.left > box.right()) continue;
+    EXPECT_LE(w.right, box.right() + kSlack) << w.text << " runs out of its box";
+    EXPECT_GE(w.top, box.top() - kSlack) << w.text << " runs out of its box";
+    EXPECT_LE(w.bottom, box.bottom() + kSlack) << w.text << " runs out of its box";
+    inside.push_back(w);
+  }
+  std::stable_sort(inside.begin(), inside.end(), [](const PrintedWord& a, const PrintedWord& b) {
+    return a.top + 1 < b.top || (std::abs(a.top - b.top) <= 1 && a.left < b.left);
+  });
+  std::string joined;
+  for (const PrintedWord& w : inside) joined += w.text;
+  return joined;
+}
+
+TEST_F(TicketPrintTest, LongSellerNameAndAddressStayWholeInTheirBoxes) {
+  // An identity card's address runs to 35 characters, a name to a dozen.
+  const std::string address = "新疆维吾尔自治区伊犁哈萨克自治州伊宁市巴彦岱镇红星村五组一百二十三号院";
+  const std::string name = "买买提艾力·阿不都热合曼";
+  ASSERT_EQ(QString::fromStdString(address).size(), 35);
+  execute("insert into 收购数据表 (检质证号, 日期, 品名, 姓名, 住址, 卡号, 身份证号, 皮检完成) values (?, ?, ?, ?, ?, ?, ?, ?)",
+          {"J20240305001", QDateTime(QDate(2024, 3, 5), QTime(8, 30)), "玉米", name, address, "6222021234567890123",
+           "65400219800101123X", true});
+  print_ticket({});
+
+  const std::vector<PrintedWord> words = printed_words(pdf());
+  ASSERT_FALSE(words.empty());
+  const QRectF address_box = shipped_box("[#住址#]");
+  const QRectF name_box = shipped_box("[#姓名#]");
+  ASSERT_FALSE(address_box.isEmpty());
+  ASSERT_FALSE(name_box.isEmpty());
+  EXPECT_EQ(text_in_box(words, address_box), address);
+  EXPECT_EQ(text_in_box(words, name_box), name);
+  // The neighbours keep theirs.
+  EXPECT_EQ(text_in_box(words, shipped_box("[#卡号#]")), "6222021234567890123");
+  EXPECT_EQ(text_in_box(words, shipped_box("[#身份证号#]")), "65400219800101123X");
+}
+
 // ---- the remark ----------------------------------------------------------------------------
 
 struct RemarkCase {
@@ -260,6 +355,29 @@ TEST_F(TicketPrintTest, UnloadableTemplateShowsNoWindow) {
   EXPECT_FALSE(fs::exists(pdf()));
 }
 
+TEST_F(TicketPrintTest, TemplateNameLeadingOutOfTheFolderIsAMissingTemplate) {
+  // Loadable templates wait outside 票据 and in a folder below it: a name
+  // from the data file must not reach them.
+  fs::copy_file(path("票据/收购票据.grf"), path("外面.grf"));
+  fs::create_directory(path("票据/子"));
+  fs::copy_file(path("票据/收购票据.grf"), path("票据/子/收购票据.grf"));
+  const std::string names[] = {"../外面.grf", "子/收购票据.grf", "..\\外面.grf", "..", path("外面.grf")};
+  int n = 0;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string variety = "品种" + std::to_string(++n);
+    add_variety("2" + std::to_string(n), variety, name);
+    Ticket t;
+    t.no = "J" + std::to_string(n);
+    t.variety = variety;
+    add_ticket(t);
+    dialogs.expect_message("加载票据模板失败：" + name).title("").icon(ui::Icon::None);
+    tickets::print_purchase_ticket(station, t.no, t.variety);  // an unscripted window would fail the test
+    EXPECT_EQ(dialogs.pending(), 0u);
+  }
+  EXPECT_FALSE(fs::exists(pdf()));
+}
+
 TEST_F(TicketPrintTest, TemplateWithoutRemarkStillPrints) {
   write_file("票据/简单.grf", kWithoutRemark);
   add_variety("03", "大豆", "简单.grf");
@@ -314,14 +432,26 @@ TEST_F(TicketPrintTest, TicketNumberGoesIntoTheQueryAsOneLiteral) {
   EXPECT_EQ(find_line(lines, "J20240305001"), -1);
   EXPECT_EQ(line_of(lines, "等级"), "等级 3 水分 水分扣量 扣量");
 
-  // A number made to widen the query finds nothing: an empty ticket.
+  // A number made to widen the query finds nothing: no such ticket.
   const std::string sly = "x' or '1'='1";
-  dialogs.expect_window<TicketPrintWindow>([&](TicketPrintWindow& w) {
-    EXPECT_EQ(tickets::ticket_group(station).ticket_print_report.record_count(), 0);
-    EXPECT_TRUE(page_texts(w).empty());
-    click(w.按钮_取消打印票据);
-  });
+  dialogs.expect_message("没有找到此票据").title("").icon(ui::Icon::None);
   tickets::print_purchase_ticket(station, sly, "玉米");
+  EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(TicketPrintTest, TicketThatIsNotThereOpensNoWindow) {
+  // Another ticket of the variety exists; the number asked for does not.
+  add_ticket({});
+  for (const std::string& number : {std::string("J20240305999"), std::string()}) {
+    SCOPED_TRACE(number);
+    dialogs.expect_message("没有找到此票据").title("").icon(ui::Icon::None).buttons(ui::Buttons::Ok);
+    tickets::print_purchase_ticket(station, number, "玉米");  // an unscripted window would fail the test
+    EXPECT_EQ(dialogs.pending(), 0u);
+  }
+  EXPECT_FALSE(fs::exists(pdf())) << "nothing was printed";
+  EXPECT_TRUE(tickets::ticket_exists(station.database, "J20240305001"));
+  EXPECT_TRUE(tickets::ticket_exists(station.database, "j20240305001")) << "numbers compare as the query does";
+  EXPECT_FALSE(tickets::ticket_exists(station.database, "J2024030500"));
 }
 
 // ---- printing and the window -------------------------------------------------------------------

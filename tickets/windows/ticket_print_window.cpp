@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "shell/operators.h"
 #include "shell/windows/main_window.h"
@@ -85,11 +86,19 @@ bool TicketPrintWindow::prepare() {
     message("此品种的票据格式没有定义");
     return false;
   }
-  if (!report_.load(station().path("票据/" + ticket_template_name))) {
+  // The name comes from the data file: one that would lead out of the
+  // folder 票据 is no template of this folder.
+  if (!text::is_plain_file_name(ticket_template_name) ||
+      !report_.load(station().path("票据/" + ticket_template_name))) {
     message("加载票据模板失败：" + ticket_template_name);
     return false;
   }
   const TicketGroup& group = ticket_group(station());
+  // A ticket that is not there would print as a blank form.
+  if (!ticket_exists(station().database, group.print_ticket_no)) {
+    message("没有找到此票据");
+    return false;
+  }
   report_.set_connection(station().report_connection_string());
   report_.set_sql(ticket_query(group.print_ticket_no));
 

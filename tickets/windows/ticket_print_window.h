@@ -28,9 +28,10 @@ class TicketPrintWindow : public shell::StationWindow {
   ~TicketPrintWindow() override;
 
   // Makes the pages of the ticket named by the station's print keys in the
-  // station's ticket print report. False when the variety has no template
-  // or its template does not load: the message has been shown and the
-  // window must not be shown.
+  // station's ticket print report. False when the variety has no template,
+  // its template is no plain file name of the folder 票据 or does not load,
+  // or the ticket is not there: the message has been shown and the window
+  // must not be shown.
   bool prepare();
 
   // 品种表.票据模板 of the ticket's variety, a file name in the folder 票据.
@@ -55,7 +56,8 @@ class TicketPrintWindow : public shell::StationWindow {
 
 // Sets the print keys and prints the ticket through TicketPrintWindow, run
 // modally over the main window. Returns once the window has closed, or at
-// once when the variety has no usable template (after its message).
+// once when the variety has no usable template or the ticket is not there
+// (after its message).
 void print_purchase_ticket(shell::Station& station, const std::string& ticket_no, const std::string& variety);
 
 }  // namespace tickets

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -60,6 +61,45 @@ TEST_F(Compact, DoneGivesTheSameDataInASmallerOwnerOnlyFile) {
   ASSERT_TRUE(db_.open(path_, kPassword));
   exec("insert into 付款单 (单号) values ('2')");
   EXPECT_EQ(rows("select ID from 付款单"), (Rows{{"2"}}));
+}
+
+TEST_F(Compact, ThroughALinkTheTargetIsCompactedInItsFolderAndTheLinkStays) {
+  // sgdat.dat of the program folder is a link to the file kept elsewhere;
+  // once by a relative name, once by a full one, once through a second link.
+  const std::string store = folder_ + "/store";
+  ASSERT_EQ(::mkdir(store.c_str(), 0700), 0);
+  const std::string target = store + "/粮站.dat";
+  ASSERT_EQ(::rename(path_.c_str(), target.c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string link_text;
+  };
+  ASSERT_EQ(::symlink("粮站.dat", (store + "/second").c_str()), 0);
+  for (const Case& c : {Case{"relative", "store/粮站.dat"}, Case{"full", target}, Case{"two links", "store/second"}}) {
+    SCOPED_TRACE(c.what);
+    ::unlink(path_.c_str());
+    ASSERT_EQ(::symlink(c.link_text.c_str(), path_.c_str()), 0);
+    ASSERT_TRUE(db_.open(path_, kPassword));
+    exec("insert into 收购数据表 (检质证号, 住址, 毛重) values (?, ?, ?)", {c.what, std::string(100000, 'y'), 1.0});
+    exec("delete from 收购数据表 where 检质证号 = ?", {c.what});
+    db_.close();
+    const long long before = size_of(target);
+
+    EXPECT_EQ(db::compact_database_file(path_, kPassword, true), db::kCompactDone);
+    struct stat st;
+    ASSERT_EQ(::lstat(path_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    char text[4096] = {};
+    ASSERT_GT(::readlink(path_.c_str(), text, sizeof text - 1), 0);
+    EXPECT_EQ(std::string(text), c.link_text);
+    EXPECT_LT(size_of(target), before) << "the target is the compacted file";
+    EXPECT_EQ(mode_of(target), 0600u);
+    EXPECT_EQ(folder_entries(folder_), (std::vector<std::string>{"sgdat.dat", "store"}));
+    EXPECT_EQ(folder_entries(store), (std::vector<std::string>{"second", "粮站.dat"}));
+    ASSERT_TRUE(db_.open(path_, kPassword)) << db_.last_error();
+    EXPECT_EQ(rows("select count(*), sum(毛重) from 收购数据表"), (Rows{{"10", "45"}}));
+    db_.close();
+  }
 }
 
 TEST_F(Compact, TheCompactedFileTakesTheGivenPassword) {

@@ -128,6 +128,18 @@ TEST_F(OpenTest, ReopeningClosesTheFirstFile) {
   EXPECT_TRUE(db_.field(h, 1).is_null());
 }
 
+TEST_F(OpenTest, TellsWhichTablesTheFileHas) {
+  EXPECT_TRUE(db_.has_table("检斤员"));
+  EXPECT_TRUE(db_.has_table("station_META")) << "names compare without ASCII case";
+  EXPECT_FALSE(db_.has_table("查询_收购数据")) << "a view is no table";
+  EXPECT_FALSE(db_.has_table("没有"));
+  EXPECT_FALSE(db_.has_table("检斤员' OR '1'='1"));
+  exec("drop table 车种表");
+  EXPECT_FALSE(db_.has_table("车种表"));
+  db_.close();
+  EXPECT_FALSE(db_.has_table("检斤员")) << "a closed connection has none";
+}
+
 // ---- typed reads ------------------------------------------------------------
 
 class ReadTest : public DataFileTest {

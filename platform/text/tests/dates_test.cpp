@@ -138,3 +138,35 @@ TEST(PlainFileName, OnlyANameThatStaysInItsFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TemporaryFileName, OnlyTheProgramsOwnNamesMatch) {
+  EXPECT_EQ(text::temporary_file_template("sgdat.dat", "compact"), ".sgdat.dat.station-compact~XXXXXX");
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {".sgdat.dat.station-compact~Ab3dE9", true},
+      {".sgdat.dat.station-compact~Ab3dE9-journal", true},
+      {".config.ini.station-ini~a1b2c3", true},
+      {".autoBack.station-backup~ZZZZZZ", true},
+      {".sg2024年3月5日.dat.station-backup~000000", true},
+      {".x.station-restore~abcdef", true},
+      {"sgdat.dat.station-compact~Ab3dE9", false},     // not hidden
+      {".sgdat.dat.station-compact~Ab3dE", false},     // five characters
+      {".sgdat.dat.station-compact~Ab3dE99", false},   // seven
+      {".sgdat.dat.station-compact~Ab3d.9", false},
+      {".sgdat.dat.station-compact~Ab3dE9-wal", false},
+      {".sgdat.dat.station-compact~Ab3dE9-journal-journal", false},
+      {".sgdat.dat.station-Compact~Ab3dE9", false},    // the tags are lower case
+      {".sgdat.dat.station-~Ab3dE9", false},           // no tag
+      {"..station-ini~abcdef", false},                 // no base name
+      {".sgdat.dat.restore-Ab3dE9", false},            // what other programs might name so
+      {"config.ini.tmp-Ab3dE9", false},
+      {".sgdat.dat-journal", false},
+      {"sgdat.dat-journal", false},
+      {".a/b.station-ini~abcdef", false},
+      {"", false},
+  };
+  for (const auto& [name, ours] : cases) EXPECT_EQ(text::is_temporary_file_name(name), ours) << name;
+}
+
+}  // namespace
