@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QStyleOptionButton>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -290,6 +292,16 @@ void ShapeBox::mouseReleaseEvent(QMouseEvent* event) {
 void ShapeBox::mouseDoubleClickEvent(QMouseEvent* event) {
   QFrame::mouseDoubleClickEvent(event);
   if (event->button() == Qt::LeftButton) emit double_clicked();
+}
+
+TextArea::TextArea(QWidget* parent) : QPlainTextEdit(parent) {}
+
+void TextArea::append_text(const QString& text) {
+  QTextCursor end(document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(text);
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(bar->maximum());
 }
 
 // ---- lists ---------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -212,6 +213,19 @@ class ShapeBox : public QFrame {
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// A text area of several lines that the program writes to, such as a log
+// of what a device sends.
+class TextArea : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit TextArea(QWidget* parent = nullptr);
+
+  // Adds the text at the end, without starting a line of its own ("\n"
+  // starts one), and brings the end into view.
+  void append_text(const QString& text);
+  std::string text_utf8() const { return toPlainText().toStdString(); }
 };
 
 // ---- lists ---------------------------------------------------------------------
