@@ -99,6 +99,27 @@ void FrameAssembler::complete_frame() {
   count_ = 0;
 }
 
+// ---- the port test's echo ------------------------------------------------------------
+
+std::string scale_echo_text(std::string_view bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      shown += c;
+      continue;
+    }
+    shown += '<';
+    shown += kHex[b >> 4];
+    shown += kHex[b & 0x0F];
+    shown += '>';
+    if (b == 0x0A) shown += '\n';
+  }
+  return shown;
+}
+
 // ---- steadiness --------------------------------------------------------------------
 
 ScaleSteadiness::Action ScaleSteadiness::update(const std::string& shown) {

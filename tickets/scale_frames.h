@@ -114,6 +114,11 @@ class FrameAssembler {
   int reading_ = 0;
 };
 
+// Received bytes as the port test window shows them: printable ASCII as
+// itself, every other byte as "<XX>" (two upper-case hex digits), and a line
+// break after "<0A>" so that a scale's lines stay readable.
+std::string scale_echo_text(std::string_view bytes);
+
 // Whether the clerk may accept the reading: a reading must repeat before 确认
 // is enabled, and a changing one disables it again. The state lives for the
 // whole run (one per station, shared by every window that reads the scale)

@@ -122,7 +122,7 @@ TEST_F(ScaleFilesTest, ModelsInFileOrder) {
 
 TEST_F(ScaleFilesTest, ADamagedLibraryListsWhatItCan) {
   std::string damaged = gbk_lines({"[甲]", "波特率=1200"});
-  damaged += std::string("\x00\xff\xfe[\x81\x30]\r\n", 10);  // NUL, bytes that are no GBK
+  damaged += std::string("\x00\xff\xfe[\x81\x30]\r\n", 9);  // NUL, bytes that are no GBK
   damaged += gbk_lines({"[乙", "波特率=2400", "[丙]", "波特率", "=7", "[甲]", "波特率=9600"});
   damaged += std::string(3000, '\xa1');  // a torn tail without a line end
   write("dzccs.ini", damaged);

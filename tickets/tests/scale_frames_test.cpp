@@ -283,6 +283,17 @@ TEST(FrameAssembler, BufferStaysWithinTheWeightField) {
   EXPECT_EQ(huge.frame_buffer(), "=7777777");
 }
 
+// ---- the port test's echo ------------------------------------------------------------
+
+TEST(ScaleEcho, PrintableAsItselfEveryOtherByteInHex) {
+  EXPECT_EQ(tickets::scale_echo_text("=04321000"), "=04321000");
+  EXPECT_EQ(tickets::scale_echo_text("WG0012340kg28\r\nWG"), "WG0012340kg28<0D><0A>\nWG");
+  EXPECT_EQ(tickets::scale_echo_text(bytes({0x02, 0x2b, 0x30, 0x03, 0x00, 0x7f, 0xff, 0x80, 0x20, 0x7e})),
+            "<02>+0<03><00><7F><FF><80> ~");
+  EXPECT_EQ(tickets::scale_echo_text("\xd6\xd0"), "<D6><D0>");
+  EXPECT_EQ(tickets::scale_echo_text(""), "");
+}
+
 // ---- steadiness ------------------------------------------------------------------------
 
 using Action = ScaleSteadiness::Action;
