@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ini/ini.h"
 #include "platform/text/text.h"
 #include "testing/test_files.h"
 
@@ -171,6 +172,20 @@ TEST_F(ScaleFilesTest, AnExportStopsAtTheFirstFailedWrite) {
   EXPECT_FALSE(tickets::export_scale_model(path("dzccs.ini"), t));
   EXPECT_EQ(read("dzccs.ini"),
             gbk_lines({"[耀华XK3190]", "波特率=9600", "数据位=8", "停止位=1", "校验位=无", "数据长度=9"}));
+}
+
+TEST(ShippedConfig, HasTheSerialDeviceSectionWithNotesOnly) {
+  const std::string shipped = STATION_SHIPPED_CONFIG;
+  ini::IniFile config;
+  ASSERT_TRUE(config.load(shipped));
+  EXPECT_TRUE(config.has_section(tickets::kSerialDevicesSection));
+  for (int n = 1; n <= 20; ++n) {
+    EXPECT_EQ(tickets::scale_port_device(shipped, n), "/dev/ttyS" + std::to_string(n - 1)) << n;
+  }
+  const std::string bytes = test_files::read_bytes(shipped);
+  for (const char* note : {"; COM1=/dev/ttyS0", "/dev/serial/by-id/", "dialout"}) {
+    EXPECT_NE(bytes.find(text::utf8_to_gbk(note)), std::string::npos) << note;
+  }
 }
 
 }  // namespace
