@@ -141,6 +141,7 @@ struct Connection::Impl {
   // Rows the last statement changed.
   long long changed = 0;
   std::function<bool(std::string_view)> statement_hook;
+  int busy_timeout_ms = kBusyTimeoutMs;
 
   // The state in which the stored queries were last found in step.
   bool views_known = false;
@@ -476,7 +477,7 @@ bool Connection::open(const std::string& path, const std::string& password) {
     return false;
   }
   d_->db = db;
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db, d_->busy_timeout_ms);
   // "x" is a name, never a text: a misspelt column must fail, not compare
   // with its own name.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -664,6 +665,11 @@ long long Connection::changed_rows() const { return d_->changed; }
 
 void Connection::bring_views_in_step() {
   if (d_->db) d_->ensure_views();
+}
+
+void Connection::set_busy_timeout(int milliseconds) {
+  d_->busy_timeout_ms = milliseconds > 0 ? milliseconds : 0;
+  if (d_->db) sqlite3_busy_timeout(d_->db, d_->busy_timeout_ms);
 }
 
 void Connection::set_statement_hook(std::function<bool(std::string_view statement)> hook) {

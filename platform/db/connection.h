@@ -146,6 +146,10 @@ class Connection {
   // only read the file (the report engine's) then finds them current.
   void bring_views_in_step();
 
+  // How long a statement, a begin or a commit waits for another connection
+  // that holds the file before it fails (5 s unless set); kept across opens.
+  void set_busy_timeout(int milliseconds);
+
   // For tests: called with every statement's text before it runs, and with
   // "BEGIN" and "COMMIT" before a transaction begins or commits; false makes
   // that statement fail (a fault at a chosen step), and a hook may also end

@@ -241,6 +241,35 @@ void EditBox::mouseDoubleClickEvent(QMouseEvent* event) {
   emit double_clicked();
 }
 
+// ---- several-line edit box -------------------------------------------------------
+
+MultiLineEditBox::MultiLineEditBox(QWidget* parent) : QPlainTextEdit(parent) {
+  setTabChangesFocus(true);
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+void MultiLineEditBox::set_read_only(bool on) {
+  setReadOnly(on);
+  // Read-only still lets the keyboard move through the text and select it.
+  if (on) setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void MultiLineEditBox::setText(const QString& text) {
+  // The text document takes a CR LF (and a lone CR) as one line break.
+  setPlainText(text);
+  moveCursor(QTextCursor::End);
+  ensureCursorVisible();
+}
+
+void MultiLineEditBox::append_text(const QString& text) {
+  // A cursor of its own: where the user has put the caret does not matter.
+  QTextCursor end(document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(text);
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(bar->maximum());
+}
+
 // ---- label, buttons, boxes -----------------------------------------------------
 
 Label::Label(const QString& text, QWidget* parent) : QLabel(text, parent) {}
@@ -292,16 +321,6 @@ void ShapeBox::mouseReleaseEvent(QMouseEvent* event) {
 void ShapeBox::mouseDoubleClickEvent(QMouseEvent* event) {
   QFrame::mouseDoubleClickEvent(event);
   if (event->button() == Qt::LeftButton) emit double_clicked();
-}
-
-TextArea::TextArea(QWidget* parent) : QPlainTextEdit(parent) {}
-
-void TextArea::append_text(const QString& text) {
-  QTextCursor end(document());
-  end.movePosition(QTextCursor::End);
-  end.insertText(text);
-  QScrollBar* bar = verticalScrollBar();
-  bar->setValue(bar->maximum());
 }
 
 // ---- lists ---------------------------------------------------------------------

@@ -147,6 +147,34 @@ class EditBox : public QLineEdit {
   ByteLimit* limit_ = nullptr;
 };
 
+// An edit box of several lines (a log, a note): plain text in the program's
+// font, lines broken at the box's width, a scroll bar when they do not fit.
+// Tab moves the focus on, as in the other boxes. Text set with CR LF line
+// ends (as the station writes them) shows one line per CR LF; what the box
+// gives back ends its lines with LF alone.
+class MultiLineEditBox : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit MultiLineEditBox(QWidget* parent = nullptr);
+
+  // The user may read, select and copy the text but not change it; the box
+  // keeps its colours (it is not greyed as a disabled box is).
+  void set_read_only(bool on);
+  bool read_only() const { return isReadOnly(); }
+
+  // The whole text, replacing what the box held; the view shows its end.
+  void setText(const QString& text);
+  void set_text(const std::string& utf8) { setText(QString::fromStdString(utf8)); }
+  std::string text_utf8() const { return toPlainText().toStdString(); }
+  // Adds the text at the end, without starting a line of its own ("\n"
+  // starts one), and brings the end into view: a log that grows (what a
+  // device sends), without setting the whole text again.
+  void append_text(const QString& text);
+
+  void set_text_colour(long long windows_colour) { ui::set_text_colour(*this, windows_colour); }
+  void set_back_colour(long long windows_colour) { ui::set_back_colour(*this, windows_colour); }
+};
+
 // ---- label, buttons, boxes -----------------------------------------------------
 
 class Label : public QLabel {
@@ -213,19 +241,6 @@ class ShapeBox : public QFrame {
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
-};
-
-// A text area of several lines that the program writes to, such as a log
-// of what a device sends.
-class TextArea : public QPlainTextEdit {
-  Q_OBJECT
- public:
-  explicit TextArea(QWidget* parent = nullptr);
-
-  // Adds the text at the end, without starting a line of its own ("\n"
-  // starts one), and brings the end into view.
-  void append_text(const QString& text);
-  std::string text_utf8() const { return toPlainText().toStdString(); }
 };
 
 // ---- lists ---------------------------------------------------------------------

@@ -22,8 +22,7 @@ ScaleTestWindow::ScaleTestWindow(shell::Station& station, const UnsavedScaleSett
   标签1->setAlignment(Qt::AlignCenter);
   标签1->setFrameShape(QFrame::Panel);
   标签1->setFrameShadow(QFrame::Sunken);
-  Text->setReadOnly(true);
-  Text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Text->set_read_only(true);
   QFont fixed(QStringLiteral("monospace"));
   fixed.setStyleHint(QFont::Monospace);
   Text->setFont(fixed);

@@ -39,7 +39,7 @@ class ScaleTestWindow : public shell::StationWindow {
   void take_test_bytes(const QByteArray& bytes);
 
   ui::Label* 标签1;
-  ui::TextArea* Text;
+  ui::MultiLineEditBox* Text;
   serial::Port* 端口232;
 
   void done(int result) override;

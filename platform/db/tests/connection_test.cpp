@@ -477,6 +477,29 @@ TEST_F(WriteTest, ACommitThatCannotFinishReportsFailureAndRollsBack) {
   EXPECT_EQ(count("select count(*) from 车种表"), 2);
 }
 
+TEST_F(WriteTest, TheBusyWaitIsASettingKeptAcrossOpens) {
+  auto busy_timeout = [&] { return rows("PRAGMA busy_timeout"); };
+  EXPECT_EQ(busy_timeout(), (std::vector<std::vector<std::string>>{{"5000"}}));
+  db_.set_busy_timeout(40);
+  EXPECT_EQ(busy_timeout(), (std::vector<std::vector<std::string>>{{"40"}}));
+  db_.close();
+  ASSERT_TRUE(db_.open(path_, kPassword));
+  EXPECT_EQ(busy_timeout(), (std::vector<std::vector<std::string>>{{"40"}}));
+  // With the shorter wait a reader in the middle of a statement still
+  // stops the commit, which rolls back.
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(reader, "select * from 系统参数", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  ASSERT_TRUE(db_.begin_transaction());
+  exec("insert into 车种表 values ('三轮')");
+  EXPECT_FALSE(db_.commit());
+  sqlite3_finalize(st);
+  sqlite3_close(reader);
+  EXPECT_EQ(count("select count(*) from 车种表"), 0);
+}
+
 TEST_F(WriteTest, AnOpenRecordsetNeverStopsAWriteCommitOrRollback) {
   for (const char* v : {"一", "二", "三"}) exec("insert into 车种表 values (?)", {v});
   const int list = db_.query("select 车种 from 车种表");

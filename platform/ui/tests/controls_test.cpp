@@ -122,6 +122,41 @@ TEST_F(ControlsTest, TextSetByTheProgramIsKeptWholeAndCanBeShortened) {
   EXPECT_EQ(box->text_utf8(), "张三李四王");
 }
 
+// ---- several-line edit box -------------------------------------------------
+
+TEST_F(ControlsTest, SeveralLineBoxShowsOneLinePerCrLfAndCanBeReadOnly) {
+  auto* log = new ui::MultiLineEditBox(window.get());
+  log->setGeometry(10, 10, 200, 120);
+  auto* next = add<ui::EditBox>(150);
+  show_active(*window);
+  log->set_text("开始\r\n第二行\r\n");
+  EXPECT_EQ(log->text_utf8(), "开始\n第二行\n");
+  EXPECT_EQ(log->document()->blockCount(), 3) << "two lines and the empty one after the last CR LF";
+  EXPECT_EQ(log->font().family(), QApplication::font().family());
+
+  // Typing edits the box until it is read-only; Tab moves on in both.
+  log->setFocus();
+  type(log, "x");
+  EXPECT_EQ(log->text_utf8(), "开始\n第二行\nx");
+  log->set_read_only(true);
+  EXPECT_TRUE(log->read_only());
+  log->setFocus();
+  type(log, "y");
+  QTest::keyClick(log, Qt::Key_Backspace);
+  QTest::keyClick(log, Qt::Key_Return);
+  EXPECT_EQ(log->text_utf8(), "开始\n第二行\nx");
+  QTest::keyClick(log, Qt::Key_Tab);
+  EXPECT_TRUE(next->hasFocus());
+  // The program still sets the text of a read-only box, and a read-only box
+  // keeps the colours it is given.
+  log->set_text("新");
+  EXPECT_EQ(log->text_utf8(), "新");
+  log->set_back_colour(12632256);
+  log->set_text_colour(16711680);
+  EXPECT_EQ(log->palette().color(QPalette::Active, QPalette::Base), QColor(192, 192, 192));
+  EXPECT_EQ(log->palette().color(QPalette::Active, QPalette::Text), QColor(0, 0, 255));
+}
+
 // ---- keys -----------------------------------------------------------------
 
 TEST_F(ControlsTest, EnterMovesToTheNextTabStopAfterTheHandlerReturns) {
@@ -438,8 +473,9 @@ TEST_F(ControlsTest, ShapeBoxReportsDoubleClicks) {
   EXPECT_EQ(doubles, 1);
 }
 
-TEST_F(ControlsTest, TextAreaAppendsAtTheEndAndKeepsItInView) {
-  auto* area = new ui::TextArea(window.get());
+TEST_F(ControlsTest, MultiLineEditBoxAppendsAtTheEndAndKeepsItInView) {
+  auto* area = new ui::MultiLineEditBox(window.get());
+  area->set_read_only(true);
   area->setGeometry(10, 10, 200, 80);
   show_active(*window);
   area->append_text("=043");
@@ -447,7 +483,7 @@ TEST_F(ControlsTest, TextAreaAppendsAtTheEndAndKeepsItInView) {
   area->append_text("第二行");
   EXPECT_EQ(area->text_utf8(), "=04321000<0A>\n第二行");
   EXPECT_EQ(area->document()->blockCount(), 2);
-  // A click elsewhere in the text does not move where the next text goes.
+  // The caret elsewhere in the text does not move where the next text goes.
   area->moveCursor(QTextCursor::Start);
   for (int i = 0; i < 200; ++i) area->append_text(QStringLiteral("%1\n").arg(i));
   EXPECT_TRUE(area->text_utf8().rfind("198\n199\n") == area->text_utf8().size() - 8);

@@ -51,6 +51,16 @@ TEST(ControlTable, MakesEachRowsKindNameCaptionAndPlace) {
   EXPECT_EQ(caption->geometry(), QRect(1, 2, 3, 24));
 }
 
+TEST(ControlTable, ASeveralLineBoxTakesItsCaptionAsItsFirstText) {
+  QWidget window;
+  ui::MultiLineEditBox* log = nullptr;
+  ui::place_controls(&window, {{log, "编辑框2", "第一行", 8, 48, 264, 160}});
+  ASSERT_NE(log, nullptr);
+  EXPECT_EQ(log->objectName(), "编辑框2");
+  EXPECT_EQ(log->text_utf8(), "第一行");
+  EXPECT_EQ(log->geometry(), QRect(8, 48, 264, 160));
+}
+
 TEST(ControlTable, ChildrenOfAContainerGoIntoIt) {
   QWidget window;
   ui::GroupBox* group = nullptr;

@@ -1,0 +1,80 @@
+// Renders the upgrade window as the platform draws it (offscreen, and a real
+// X server under Xvfb) to PNG files, before and after an upgrade, and checks
+// that every character it shows has a glyph in the font used.
+#include <QApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/ui/style.h"
+#include "upgrade_test_files.h"
+#include "upgrade_tool/upgrade_window.h"
+
+namespace {
+
+// The characters of the text that the font has no glyph for.
+QString missing_glyphs(const QString& text, const QFont& font) {
+  QString missing;
+  for (const QChar c : text) {
+    if (c.isSpace()) continue;
+    QTextLayout one(QString(c), font);
+    one.beginLayout();
+    one.createLine();
+    one.endLayout();
+    for (const QGlyphRun& run : one.glyphRuns())
+      if (run.glyphIndexes().contains(0)) missing += c;
+  }
+  return missing;
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ui::install_station_style(*qApp); }
+
+  void check(upgrade_tool::UpgradeWindow& window, const char* name) {
+    const QImage image = window.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(380, 250));
+    QDir().mkpath(QStringLiteral(STATION_RENDER_DIR));
+    const QString file = QStringLiteral(STATION_RENDER_DIR "/%1-%2.png").arg(name, QGuiApplication::platformName());
+    EXPECT_TRUE(image.save(file)) << file.toStdString();
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+      for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 3u) << name << " is drawn blank";
+
+    EXPECT_EQ(QFontInfo(window.编辑框2->font()).family().toStdString(), ui::kStationFontFamily);
+    for (const auto& [text, font] : std::vector<std::pair<QString, QFont>>{
+             {window.按钮2->text(), window.按钮2->font()},
+             {window.编辑框1->text(), window.编辑框1->font()},
+             {window.编辑框2->toPlainText(), window.编辑框2->font()}})
+      EXPECT_EQ(missing_glyphs(text, font).toStdString(), "") << name << ": \"" << text.toStdString() << "\"";
+  }
+};
+
+TEST_F(RenderTest, TheWindowDrawsEveryCharacterBeforeAndAfterAnUpgrade) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string folder = dir.path().toStdString();
+  upgrade_test::make_data_file(folder + "/sgdat.dat", true);
+  upgrade_tool::UpgradeWindow window(folder);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  check(window, "upgrade-tool");
+  QTest::mouseClick(window.按钮2, Qt::LeftButton);
+  ASSERT_EQ(window.log(), "开始升级数据库表...\r\n修改品种表完成\r\n修改收购数据表完成\r\n");
+  check(window, "upgrade-tool-done");
+  window.编辑框1->set_text(folder + "/没有的文件.dat");
+  QTest::mouseClick(window.按钮2, Qt::LeftButton);
+  check(window, "upgrade-tool-no-file");
+}
+
+}  // namespace
