@@ -2,7 +2,8 @@
 #
 # station_core_library(<name> <sources...>)
 #   A subsystem's core: tables, rules and computations, no widgets. It may
-#   link Qt Core, the platform's text, ini and db layers and other cores.
+#   link Qt Core, the platform's text, ini, db and idcard layers and other
+#   cores.
 # station_standalone_program(<target> [OWN <libraries...>])
 #   A program that shares nothing with the station programs but the
 #   platform layers (the upgrade tool); OWN names its own libraries.

@@ -42,6 +42,11 @@ Converter& from_gbk() {
   return c;
 }
 
+Converter& from_gb18030() {
+  thread_local Converter c("UTF-8", "GB18030");
+  return c;
+}
+
 constexpr char32_t kEuro = 0x20AC;  // the one non-ASCII character GBK writes as one byte
 
 // Length of the well-formed UTF-8 sequence at s[i] (1 to 4) and its code
@@ -144,6 +149,24 @@ std::string gbk_to_utf8(std::string_view gbk) {
     ++in;
     --in_left;
     conv.reset();
+  }
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+std::optional<std::string> gb18030_to_utf8(std::string_view gb18030) {
+  // A GB18030 unit of n bytes (1, 2 or 4) gives at most n + 1 UTF-8 bytes
+  // (2 -> 3 for a BMP character, 4 -> 4 at most).
+  std::string out(gb18030.size() * 2 + 4, '\0');
+  Converter& conv = from_gb18030();
+  conv.reset();
+  const char* in = gb18030.data();
+  std::size_t in_left = gb18030.size();
+  char* o = out.data();
+  std::size_t out_left = out.size();
+  if (conv.run(&in, &in_left, &o, &out_left) == static_cast<std::size_t>(-1) || in_left != 0) {
+    conv.reset();
+    return std::nullopt;
   }
   out.resize(out.size() - out_left);
   return out;

@@ -2,8 +2,9 @@
 // system's number <-> text conversions, decimal rounding and date texts.
 //
 // Inside the program every text is UTF-8 (std::string). GBK (code page 936)
-// appears only where a file or a length rule needs it: INI files, the card
-// reader's wz.txt, and the byte counts of entry limits and pop-up widths.
+// appears only where a file or a length rule needs it: INI files and the byte
+// counts of entry limits and pop-up widths; the card reader's wz.txt is read
+// as GB18030, GBK's superset.
 #pragma once
 
 #include <QDate>
@@ -29,6 +30,13 @@ std::string utf8_to_gbk(std::string_view utf8);
 // GBK -> UTF-8. A byte sequence that is not valid GBK is replaced by U+FFFD
 // and skipped (one byte at a time); conversion never fails.
 std::string gbk_to_utf8(std::string_view gbk);
+
+// GB18030 -> UTF-8, strictly: nullopt when the bytes are not well-formed
+// GB18030 (a byte or sequence it does not define, a character cut off at the
+// end). GB18030 holds GBK (but for GBK's one-byte euro 0x80) and its
+// four-byte forms reach every Unicode character, so files from devices that
+// write rare name characters read whole.
+std::optional<std::string> gb18030_to_utf8(std::string_view gb18030);
 
 // The length in GBK bytes of a UTF-8 text: ASCII and "€" 1, every other
 // character 2 (also a character GBK cannot encode), a stray byte 1. Always

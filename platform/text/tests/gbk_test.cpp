@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,34 @@ TEST(GbkToUtf8, ConvertsAndReplacesBadBytes) {
       {"embedded nul", std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const auto& c : cases) EXPECT_EQ(text::gbk_to_utf8(c.gbk), c.utf8) << c.name;
+}
+
+TEST(Gb18030ToUtf8, ReadsGbkAndFourByteFormsAndRefusesBadBytes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<std::string> utf8;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", std::string()},
+      {"ascii with line breaks", "a\r\nb", std::string("a\r\nb")},
+      {"gbk text", "\xD5\xC5\xC8\xFD", std::string("张三")},
+      {"gbk second byte in ascii range", "\x81\x41", std::string("丄")},
+      {"four bytes in the basic plane", "\x81\x30\x89\x38", std::string("ß")},
+      {"four bytes beyond the basic plane", "\x95\x32\x82\x36", std::string("\xF0\xA0\x80\x80")},
+      {"rare name character between others", "\xD5\xC5\x95\x32\x82\x36", std::string("张\xF0\xA0\x80\x80")},
+      {"embedded nul", std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"gbk's one-byte euro is not gb18030", "a\x80", std::nullopt},
+      {"lone 0xFF", "a\xFFz", std::nullopt},
+      {"lead byte at the end", "a\xC1", std::nullopt},
+      {"four-byte form cut off", "\x81\x30\x89", std::nullopt},
+      {"bad second byte", "\x81\x7F", std::nullopt},
+      {"utf-8 text that leaves a lead byte at the end", "\xE2\x82\xAC", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::gb18030_to_utf8(c.bytes), c.utf8) << c.name;
+  // A refusal leaves nothing behind for the next conversion.
+  EXPECT_EQ(text::gb18030_to_utf8("\x81\x30"), std::nullopt);
+  EXPECT_EQ(text::gb18030_to_utf8("\x30"), std::string("0"));
 }
 
 TEST(Gbk, EncodableTextSurvivesTheRoundTrip) {

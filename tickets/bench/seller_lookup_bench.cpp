@@ -1,0 +1,155 @@
+// The seller lookup of the ticket window on a file of 1,000,000 sellers, 20
+// of them of the name looked up: the query with the items, and the same with
+// the window's list filled.
+//
+// The file is built once and kept in the build folder (STATION_BENCH_DIR);
+// later runs reuse it.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/db/connection.h"
+#include "platform/db/setup.h"
+#include "platform/ui/controls.h"
+#include "tickets/seller_lookup.h"
+
+namespace {
+
+constexpr int kSellers = 1000000;
+constexpr int kNamesakes = 20;
+constexpr const char* kName = "张三";
+constexpr const char* kPassword = "kqm3857";
+
+void check(int rc, sqlite3* db, const char* what) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+    std::exit(1);
+  }
+}
+
+const std::string& big_file() {
+  static const std::string path = [] {
+    const std::string dir = STATION_BENCH_DIR;
+    QDir().mkpath(QString::fromStdString(dir));
+    const std::string p = dir + "/sellers-1m.dat";
+    struct stat st;
+    if (::stat(p.c_str(), &st) == 0) return p;
+    const std::string building = p + ".building";
+    std::remove(building.c_str());
+    db::NewDataFile fresh;
+    fresh.unit_name = "基准粮库";
+    fresh.operator_name = "基准";
+    fresh.operator_password = "x";
+    std::string error;
+    if (!db::create_data_file(building, fresh, &error)) {
+      std::fprintf(stderr, "cannot make the file: %s\n", error.c_str());
+      std::exit(1);
+    }
+    std::fprintf(stderr, "building %s (once) ...\n", p.c_str());
+    sqlite3* db = nullptr;
+    check(sqlite3_open(building.c_str(), &db), db, "open");
+    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    sqlite3_stmt* ins = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "INSERT INTO 售粮人 (姓名, 身份证号, 住址, 电话, 车型, 车号, 银行卡号) VALUES "
+                             "(?, ?, '五常市拉林镇红旗村三屯', '13900000000', '四轮', ?, '6222020000000000')",
+                             -1, &ins, nullptr),
+          db, "prepare");
+    for (int i = 1; i <= kSellers; ++i) {
+      // The namesakes spread over the whole file.
+      const std::string name = i % (kSellers / kNamesakes) == 0 ? std::string(kName) : "售粮人" + std::to_string(i);
+      char number[32], plate[32];
+      std::snprintf(number, sizeof number, "230103%012d", i);
+      std::snprintf(plate, sizeof plate, "黑A%05d", i % 100000);
+      sqlite3_bind_text(ins, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 2, number, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 3, plate, -1, SQLITE_TRANSIENT);
+      check(sqlite3_step(ins), db, "insert");
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+    if (std::rename(building.c_str(), p.c_str()) != 0) std::exit(1);
+    return p;
+  }();
+  return path;
+}
+
+void BM_FindSellersByName(benchmark::State& state) {
+  db::Connection c;
+  if (!c.open(big_file(), kPassword)) {
+    state.SkipWithError(c.last_error().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const auto sellers = tickets::find_sellers_by_name(c, kName);
+    if (!sellers || sellers->size() != kNamesakes) {
+      state.SkipWithError("the lookup did not find the 20 namesakes");
+      break;
+    }
+    benchmark::DoNotOptimize(tickets::seller_items(*sellers));
+  }
+}
+BENCHMARK(BM_FindSellersByName)->Unit(benchmark::kMicrosecond);
+
+// As the window does it: the list emptied, one item per seller, the first
+// selected.
+void BM_FindSellersByName_ListFilled(benchmark::State& state) {
+  db::Connection c;
+  if (!c.open(big_file(), kPassword)) {
+    state.SkipWithError(c.last_error().c_str());
+    return;
+  }
+  ui::ListBox list;
+  for (auto _ : state) {
+    list.clear();
+    const auto sellers = tickets::find_sellers_by_name(c, kName);
+    if (!sellers || sellers->size() != kNamesakes) {
+      state.SkipWithError("the lookup did not find the 20 namesakes");
+      break;
+    }
+    for (const auto& item : tickets::seller_items(*sellers)) list.add_item(item.text, item.id);
+    list.set_selected_index(0);
+    list.setGeometry(80, 140, 200, 23 * list.count());
+  }
+  if (list.count() != kNamesakes) state.SkipWithError("the list is not filled");
+}
+BENCHMARK(BM_FindSellersByName_ListFilled)->Unit(benchmark::kMicrosecond);
+
+void BM_FindSellerById(benchmark::State& state) {
+  db::Connection c;
+  if (!c.open(big_file(), kPassword)) {
+    state.SkipWithError(c.last_error().c_str());
+    return;
+  }
+  unsigned next = 12345;
+  for (auto _ : state) {
+    next = next * 1103515245u + 12345u;
+    const long long id = 1 + static_cast<long long>((next >> 8) % kSellers);
+    if (!tickets::find_seller_by_id(c, id)) {
+      state.SkipWithError("a seller was not found");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_FindSellerById)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
