@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QStyleOptionButton>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -257,6 +259,15 @@ void MultiLineEditBox::setText(const QString& text) {
   setPlainText(text);
   moveCursor(QTextCursor::End);
   ensureCursorVisible();
+}
+
+void MultiLineEditBox::append_text(const QString& text) {
+  // A cursor of its own: where the user has put the caret does not matter.
+  QTextCursor end(document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(text);
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(bar->maximum());
 }
 
 // ---- label, buttons, boxes -----------------------------------------------------

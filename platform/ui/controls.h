@@ -166,6 +166,10 @@ class MultiLineEditBox : public QPlainTextEdit {
   void setText(const QString& text);
   void set_text(const std::string& utf8) { setText(QString::fromStdString(utf8)); }
   std::string text_utf8() const { return toPlainText().toStdString(); }
+  // Adds the text at the end, without starting a line of its own ("\n"
+  // starts one), and brings the end into view: a log that grows (what a
+  // device sends), without setting the whole text again.
+  void append_text(const QString& text);
 
   void set_text_colour(long long windows_colour) { ui::set_text_colour(*this, windows_colour); }
   void set_back_colour(long long windows_colour) { ui::set_back_colour(*this, windows_colour); }

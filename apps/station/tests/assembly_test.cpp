@@ -40,6 +40,7 @@ TEST(StationAssembly, EveryMenuItemWithAWindowHasExactlyOneEntry) {
   const auto entries = program.menu.items();
   EXPECT_EQ(std::set<Item>(entries.begin(), entries.end()), wired);
 
+  EXPECT_EQ(program.settings_pages.count(shell::SystemSettingsWindow::kScalePage), 1u);
   EXPECT_EQ(program.settings_pages.count(shell::SystemSettingsWindow::kParameterNamesPage), 1u);
   EXPECT_EQ(program.settings_pages.count(shell::SystemSettingsWindow::kVarietiesPage), 1u);
 }

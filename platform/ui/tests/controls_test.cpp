@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 #include "platform/text/text.h"
@@ -469,6 +471,25 @@ TEST_F(ControlsTest, ShapeBoxReportsDoubleClicks) {
   show_active(*window);
   QTest::mouseDClick(shape, Qt::LeftButton, {}, QPoint(4, 4));
   EXPECT_EQ(doubles, 1);
+}
+
+TEST_F(ControlsTest, MultiLineEditBoxAppendsAtTheEndAndKeepsItInView) {
+  auto* area = new ui::MultiLineEditBox(window.get());
+  area->set_read_only(true);
+  area->setGeometry(10, 10, 200, 80);
+  show_active(*window);
+  area->append_text("=043");
+  area->append_text("21000<0A>\n");
+  area->append_text("第二行");
+  EXPECT_EQ(area->text_utf8(), "=04321000<0A>\n第二行");
+  EXPECT_EQ(area->document()->blockCount(), 2);
+  // The caret elsewhere in the text does not move where the next text goes.
+  area->moveCursor(QTextCursor::Start);
+  for (int i = 0; i < 200; ++i) area->append_text(QStringLiteral("%1\n").arg(i));
+  EXPECT_TRUE(area->text_utf8().rfind("198\n199\n") == area->text_utf8().size() - 8);
+  EXPECT_EQ(area->text_utf8().substr(0, 13), "=04321000<0A>");
+  EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
 }
 
 TEST_F(ControlsTest, ColoursGoToEveryColourGroup) {
