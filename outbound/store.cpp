@@ -15,10 +15,11 @@ namespace {
 template <class Record>
 std::optional<std::vector<Record>> all_rows(db::Connection& db, std::string_view sql, const db::Params& params,
                                             Record (*read)(const db::Recordset&)) {
+  db::Recordset rows(db, sql, params);
+  if (!rows.ok()) return std::nullopt;
   std::vector<Record> records;
-  if (!db::for_each_row(db, sql, params, [&](const db::Recordset& row) { records.push_back(read(row)); })) {
-    return std::nullopt;
-  }
+  records.reserve(static_cast<std::size_t>(rows.row_count()));
+  for (; !rows.eof(); rows.next()) records.push_back(read(rows));
   return records;
 }
 
@@ -121,26 +122,32 @@ PlanDetail read_plan_detail(const db::Recordset& row) {
   return p;
 }
 
+// The plan cache's columns, read by position (the cache is loaded whole when
+// a weighing window opens, and a read by name looks each column up).
+constexpr const char* kPlanRecordQuery =
+    "SELECT ID, 计划号, 计划类型, 计划日期, 发货单位, 发货地址, 收货单位, 收货地址, 运输里程, 运价率, 运费公式, 合同号, "
+    "合同图片ID, 品种, 质量, 数量, 单价, 金额 FROM 出库计划 ORDER BY ID";
+
 PlanRecord read_plan_record(const db::Recordset& row) {
   PlanRecord p;
-  p.id = row.integer("ID");
-  p.plan_number = row.text("计划号");
-  p.plan_type = row.text("计划类型");
-  p.plan_date = date_of(row, "计划日期");
-  p.shipper = row.text("发货单位");
-  p.ship_from_address = row.text("发货地址");
-  p.consignee = row.text("收货单位");
-  p.ship_to_address = row.text("收货地址");
-  p.distance = row.number("运输里程");
-  p.freight_rate = row.number("运价率");
-  p.freight_formula = row.text("运费公式");
-  p.contract_number = row.text("合同号");
-  p.contract_image_id = row.text("合同图片ID");
-  p.variety = row.text("品种");
-  p.quality = row.text("质量");
-  p.quantity = row.number("数量");
-  p.price = row.number("单价");
-  p.amount = row.number("金额");
+  p.id = row.field(1).as_integer();
+  p.plan_number = row.field(2).as_text();
+  p.plan_type = row.field(3).as_text();
+  p.plan_date = row.field(4).as_datetime().date();
+  p.shipper = row.field(5).as_text();
+  p.ship_from_address = row.field(6).as_text();
+  p.consignee = row.field(7).as_text();
+  p.ship_to_address = row.field(8).as_text();
+  p.distance = row.field(9).as_number();
+  p.freight_rate = row.field(10).as_number();
+  p.freight_formula = row.field(11).as_text();
+  p.contract_number = row.field(12).as_text();
+  p.contract_image_id = row.field(13).as_text();
+  p.variety = row.field(14).as_text();
+  p.quality = row.field(15).as_text();
+  p.quantity = row.field(16).as_number();
+  p.price = row.field(17).as_number();
+  p.amount = row.field(18).as_number();
   return p;
 }
 
@@ -173,14 +180,15 @@ constexpr const char* kVehicleQuery =
     "SELECT 车辆.ID AS ID, 车辆.车号 AS 车号, 车辆.车型 AS 车型, 运输单位.名称 AS 所属单位, "
     "车辆.司机 AS 司机姓名, 车辆.电话 AS 司机电话 FROM 车辆 LEFT JOIN 运输单位 ON 车辆.单位ID = 运输单位.ID";
 
+// By position, in the query's column order (the cache is loaded whole).
 VehicleRecord read_vehicle(const db::Recordset& row) {
   VehicleRecord v;
-  v.id = row.integer("ID");
-  v.transport_unit_name = row.text("所属单位");
-  v.plate = row.text("车号");
-  v.vehicle_type = row.text("车型");
-  v.driver = row.text("司机姓名");
-  v.driver_phone = row.text("司机电话");
+  v.id = row.field(1).as_integer();
+  v.plate = row.field(2).as_text();
+  v.vehicle_type = row.field(3).as_text();
+  v.transport_unit_name = row.field(4).as_text();
+  v.driver = row.field(5).as_text();
+  v.driver_phone = row.field(6).as_text();
   return v;
 }
 
@@ -276,10 +284,7 @@ bool delete_plan(db::Connection& db, long long id) {
 }
 
 std::optional<std::vector<PlanRecord>> plan_records(db::Connection& db) {
-  return all_rows(db,
-                  "SELECT ID, 计划号, 计划类型, 计划日期, 发货单位, 发货地址, 收货单位, 收货地址, 运输里程, 运价率, "
-                  "运费公式, 合同号, 合同图片ID, 品种, 质量, 数量, 单价, 金额 FROM 出库计划 ORDER BY ID",
-                  {}, read_plan_record);
+  return all_rows(db, kPlanRecordQuery, {}, read_plan_record);
 }
 
 // ---- 运输单位 ----------------------------------------------------------------------

@@ -55,7 +55,7 @@ CustomersWindow::CustomersWindow(shell::Station& station, QWidget* parent) : she
       {保存客户按钮, "保存客户按钮", "保存", 318, 376, 80, 30},
       {取消客户按钮, "取消客户按钮", "取消", 408, 376, 80, 30},
   });
-  外形框1->setFrameShape(QFrame::Box);
+  外形框1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   外形框1->lower();
   客户表格->set_columns({{"ID", 30}, {"单位名称", 200}});
   enter_moves_on(*this);
