@@ -222,14 +222,17 @@ TEST_F(PlansWindowTest, TheCustomerPickFillsConsigneeAndAddress) {
   click(window.新建计划_超级按钮);
   std::vector<std::string> offered;
   QPoint at;
+  QWidget* parent = nullptr;
   when_pick_list_shown([&](shell::PickListPopup& popup) {
     offered = items(popup.列表框1);
     at = popup.pos();
+    parent = popup.parentWidget();
     choose_item(popup.列表框1, "中粮集团");
   });
   click(window.选择收货单位_超级按钮);
   EXPECT_EQ(offered, (std::vector<std::string>{"中粮集团", "北大荒"}));
   EXPECT_EQ(at, window.收货单位_编辑框->mapToGlobal(QPoint(0, window.收货单位_编辑框->height())));
+  EXPECT_EQ(parent, &window);
   EXPECT_EQ(window.收货单位_编辑框->text_utf8(), "中粮集团");
   EXPECT_EQ(window.收货地址_编辑框->text_utf8(), "大连市, 中山区");
   EXPECT_EQ(window.focusWidget(), window.收货单位_编辑框);
