@@ -69,8 +69,11 @@ bool delete_vehicle_type(db::Connection& db, const std::string& name) {
   return db.execute("delete from 车种表 where 车种=?", {name});
 }
 
-std::string unit_name(db::Connection& db) {
+std::string unit_name(db::Connection& db) { return read_unit_name(db).value_or(std::string()); }
+
+std::optional<std::string> read_unit_name(db::Connection& db) {
   db::Recordset settings(db, "select * from 系统参数");
+  if (!settings.ok()) return std::nullopt;
   return settings.eof() ? std::string() : settings.text("单位名称");
 }
 

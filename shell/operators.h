@@ -43,5 +43,7 @@ bool delete_vehicle_type(db::Connection& db, const std::string& name);
 
 // 系统参数.单位名称; "" when the file has no such row.
 std::string unit_name(db::Connection& db);
+// The same, telling a failed query (nullopt) from a file without the row ("").
+std::optional<std::string> read_unit_name(db::Connection& db);
 
 }  // namespace shell::operators

@@ -71,6 +71,10 @@ QDateTime now() {
 
 QDate today() { return now().date(); }
 
+void pin_local_time_zone() {
+  if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+}
+
 ScopedTestClock::ScopedTestClock(const QDateTime& fixed) : previous_(fixed_clock()) {
   fixed_clock() = fixed;
 }

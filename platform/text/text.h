@@ -156,6 +156,14 @@ int find_text_index(const std::vector<std::string>& array, std::string_view text
 QDateTime now();
 QDate today();
 
+// Names the system's time zone in TZ (":/etc/localtime", the zone the C
+// library takes when TZ is unset) when TZ is unset. Unset, the C library
+// checks the zone file for changes at every local-time conversion, a file
+// system call for each date read from the data file; named, it reads the
+// file once. A TZ that is set (also empty) stays. Call once at program
+// start, before other threads run.
+void pin_local_time_zone();
+
 // Fixes the clock while alive; the destructor restores the clock that was in
 // force before (an outer test clock, or the real one).
 

@@ -33,4 +33,14 @@ TEST_F(Operators, AnEmptyPasswordKeepsTheStoredOne) {
   EXPECT_EQ(shell::operators::count_other_operators(db_, "王五"), 1);
 }
 
+TEST_F(Operators, UnitNameTellsAFailedReadFromAMissingRow) {
+  EXPECT_EQ(shell::operators::read_unit_name(db_), "测试粮库");
+  exec("delete from 系统参数");
+  EXPECT_EQ(shell::operators::read_unit_name(db_), "");
+  EXPECT_EQ(shell::operators::unit_name(db_), "");
+  db_.set_statement_hook([](std::string_view) { return false; });
+  EXPECT_EQ(shell::operators::read_unit_name(db_), std::nullopt);
+  EXPECT_EQ(shell::operators::unit_name(db_), "");
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/style.h"
 #include "shell/datafile.h"
@@ -79,6 +80,7 @@ int run_station(Station& station, const Program& program) {
 }
 
 int run_program(int argc, char** argv, const Program& program) {
+  text::pin_local_time_zone();  // dates are read by the thousand
   QApplication app(argc, argv);
   ui::install_station_style(app);
   datafile::install_station_views();

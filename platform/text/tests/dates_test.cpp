@@ -169,4 +169,37 @@ TEST(TemporaryFileName, OnlyTheProgramsOwnNamesMatch) {
   for (const auto& [name, ours] : cases) EXPECT_EQ(text::is_temporary_file_name(name), ours) << name;
 }
 
+// TZ as it was, put back after the test.
+class SavedTimeZone {
+ public:
+  SavedTimeZone() : set_(qEnvironmentVariableIsSet("TZ")), value_(qgetenv("TZ")) {}
+  ~SavedTimeZone() {
+    if (set_) {
+      qputenv("TZ", value_);
+    } else {
+      qunsetenv("TZ");
+    }
+  }
+
+ private:
+  bool set_;
+  QByteArray value_;
+};
+
+TEST(LocalTimeZone, PinnedOnlyWhenUnsetAndTheSameZone) {
+  SavedTimeZone saved;
+  qunsetenv("TZ");
+  const QDateTime morning(QDate(2024, 3, 5), QTime(8, 7, 9));
+  const qint64 unpinned = morning.toSecsSinceEpoch();
+  text::pin_local_time_zone();
+  EXPECT_EQ(qgetenv("TZ"), ":/etc/localtime");
+  EXPECT_EQ(QDateTime(QDate(2024, 3, 5), QTime(8, 7, 9)).toSecsSinceEpoch(), unpinned) << "the same zone";
+
+  for (const char* chosen : {"Asia/Shanghai", ""}) {
+    qputenv("TZ", chosen);
+    text::pin_local_time_zone();
+    EXPECT_EQ(qgetenv("TZ"), chosen);
+  }
+}
+
 }  // namespace

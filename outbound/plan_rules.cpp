@@ -1,0 +1,80 @@
+#include "outbound/plan_rules.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/text/text.h"
+
+namespace outbound {
+
+namespace {
+
+constexpr double kTolerance = 1e-7;
+
+// The last n characters (not bytes: a Chinese character stays whole).
+std::string_view last_characters(std::string_view s, std::size_t n) {
+  std::size_t start = s.size();
+  for (std::size_t taken = 0; taken < n && start > 0; ++taken) {
+    --start;
+    // Step over UTF-8 continuation bytes to the character's first byte.
+    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+  }
+  return s.substr(start);
+}
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+int number_of(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+std::string_view trimmed(std::string_view s) {
+  const char* blanks = " \t\r\n\v\f";
+  const std::size_t first = s.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = s.find_last_not_of(blanks);
+  return s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::string plan_number_after(std::string_view largest) {
+  const long long next = text::text_to_integer(last_characters(largest, 4)) + 1;
+  const std::string padded = "000" + std::to_string(next);
+  return "JH" + std::string(last_characters(padded, 4));
+}
+
+std::optional<QDate> parse_plan_date(std::string_view text) {
+  const std::string_view s = trimmed(text);
+  const std::size_t first = s.find_first_of("-/");
+  if (first == std::string_view::npos) return std::nullopt;
+  const char separator = s[first];
+  const std::size_t second = s.find(separator, first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  const std::string_view year = s.substr(0, first);
+  const std::string_view month = s.substr(first + 1, second - first - 1);
+  const std::string_view day = s.substr(second + 1);
+  if (year.size() != 4 || !all_digits(year) || year[0] == '0') return std::nullopt;
+  if (month.size() > 2 || !all_digits(month) || day.size() > 2 || !all_digits(day)) return std::nullopt;
+  const QDate date(number_of(year), number_of(month), number_of(day));
+  if (!date.isValid()) return std::nullopt;
+  return date;
+}
+
+std::optional<std::string> plan_amount_text(std::string_view changed, std::string_view other) {
+  const double other_factor = text::text_to_number(other);
+  if (std::fabs(other_factor) <= kTolerance) return std::nullopt;
+  return text::format_fixed(text::text_to_number(changed) * other_factor, 2);
+}
+
+double stored_amount(double amount) { return text::round_decimal(amount, 2); }
+
+}  // namespace outbound

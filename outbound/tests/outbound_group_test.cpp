@@ -1,0 +1,78 @@
+// The caches kept for the run in the station's outbound group: loaded by the
+// weighing windows, kept as they were when a load fails.
+#include "outbound/windows/outbound_group.h"
+#include "outbound/tests/outbound_window_test.h"
+
+namespace {
+
+class OutboundGroupTest : public outbound_test::OutboundWindowTest {};
+
+TEST_F(OutboundGroupTest, CachesLiveForTheRunAndAFailedLoadKeepsThem) {
+  execute("INSERT INTO 出库计划 (计划号) VALUES ('JH0001')");
+  execute("INSERT INTO 运输单位 (名称) VALUES ('顺达运输')");
+  execute("INSERT INTO 车辆 (单位ID, 车号) VALUES (1, '黑A12345')");
+  outbound::OutboundGroup& group = outbound::outbound_group(station);
+  EXPECT_EQ(&group, &station.group<outbound::OutboundGroup>());
+  EXPECT_TRUE(group.plan_cache.empty());
+  outbound::load_plan_cache(station, nullptr);
+  outbound::load_vehicle_cache(station, nullptr);
+  EXPECT_EQ(group.plan_cache.find("JH0001")->id, 1);
+  EXPECT_EQ(group.vehicle_cache.find("黑A12345")->transport_unit_name, "顺达运输");
+
+  execute("INSERT INTO 出库计划 (计划号) VALUES ('JH0002')");
+  refuse("FROM 出库计划");
+  dialogs.expect_message("获取计划信息失败").title("").icon(ui::Icon::None);
+  outbound::load_plan_cache(station, nullptr);
+  refuse("FROM 车辆");
+  dialogs.expect_message("获取车辆信息失败").title("").icon(ui::Icon::None);
+  outbound::load_vehicle_cache(station, nullptr);
+  refuse_nothing();
+  EXPECT_EQ(group.plan_cache.size(), 1u);
+  EXPECT_EQ(group.vehicle_cache.size(), 1u);
+  outbound::load_plan_cache(station, nullptr);
+  EXPECT_EQ(outbound::outbound_group(station).plan_cache.size(), 2u);
+}
+
+}  // namespace
+
+#include "outbound/windows/customers_window.h"
+#include "outbound/windows/registration.h"
+#include "outbound/windows/shipping_plans_window.h"
+#include "outbound/windows/transport_units_window.h"
+#include "shell/windows/main_window.h"
+
+namespace {
+
+class OutboundMenuTest : public outbound_test::OutboundWindowTest {
+ protected:
+  // The item opens a modal window of class W over the main window, placed
+  // in its client area beside the side bar by its design size.
+  template <class W>
+  void expect_opens(shell::MainWindow& main, const char* item, const char* title) {
+    SCOPED_TRACE(item);
+    bool seen = false;
+    dialogs.expect_window<W>([&](W& w) {
+      seen = true;
+      EXPECT_EQ(w.windowTitle().toStdString(), title);
+      EXPECT_EQ(w.parentWidget(), &main);
+      EXPECT_TRUE(w.isModal());
+      const shell::ScreenPoint at = main.center_in_main_window(W::kWidth, W::kHeight);
+      EXPECT_EQ(w.pos(), QPoint(at.left, at.top));
+    });
+    main.open_menu_item("销售出库", item);
+    EXPECT_TRUE(seen);
+  }
+};
+
+TEST_F(OutboundMenuTest, TheThreeItemsOpenTheirWindows) {
+  shell::Program program;
+  outbound::register_windows(program);
+  shell::MainWindow main(station, program.menu);
+  main.setGeometry(0, 0, 1024, 768);
+  main.winId();  // its frame as when shown
+  expect_opens<outbound::CustomersWindow>(main, "往来客户", "往来客户");
+  expect_opens<outbound::ShippingPlansWindow>(main, "出库计划", "出库计划");
+  expect_opens<outbound::TransportUnitsWindow>(main, "运输单位", "运输单位");
+}
+
+}  // namespace

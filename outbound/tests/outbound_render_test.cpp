@@ -1,0 +1,121 @@
+// Renders the outbound windows with data in them to PNG files, as the
+// platform draws them (offscreen, and a real X server under Xvfb), and
+// checks that every caption and grid text has its glyphs.
+#include <QAbstractButton>
+#include <QDir>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTextLayout>
+
+#include <set>
+
+#include "outbound/tests/outbound_window_test.h"
+#include "outbound/windows/customers_window.h"
+#include "outbound/windows/shipping_plans_window.h"
+#include "outbound/windows/transport_unit_edit_window.h"
+#include "outbound/windows/transport_units_window.h"
+#include "outbound/windows/vehicle_edit_window.h"
+#include "platform/text/text.h"
+
+namespace {
+
+// Whether some character of the text has no glyph in the font (a box).
+bool has_missing_glyph(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    if (run.glyphIndexes().contains(0)) return true;
+  }
+  return false;
+}
+
+class OutboundRenderTest : public outbound_test::OutboundWindowTest {
+ protected:
+  void SetUp() override {
+    OutboundWindowTest::SetUp();
+    execute("INSERT INTO 客户 (单位名称, 地址, 电话) VALUES ('中粮集团大连公司', '大连市中山区港湾街', '0411-8888'), "
+            "('北大荒粮食集团', '哈尔滨市', '')");
+    execute("INSERT INTO 出库计划 (计划号, 计划类型, 计划日期, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品种, 数量, "
+            "单价, 金额, 质量, 备注, 完成数量) VALUES "
+            "('JH0001', '销售计划', #2024-3-1#, 'HT-2024-001', '测试粮库', '中粮集团大连公司', '五常市拉林镇', "
+            "'大连市中山区港湾街', '玉米', 300000, 1.2345, 370350, '国标二等', '三月底前发完', 158420), "
+            "('JH0002', '调拨计划', #2024-3-4#, '', '测试粮库', '北大荒粮食集团', '五常市', '哈尔滨市', '大豆', 50000, "
+            "4.1, 205000, '', '', 0)");
+    execute("INSERT INTO 运输单位 (名称, 地址, 联系人, 电话, 备注) VALUES "
+            "('顺达运输有限公司', '五常市东门外', '李四', '13504510001', '长期合作'), "
+            "('通达物流', '大连市', '钱七', '13604110002', '')");
+    execute("INSERT INTO 车辆 (单位ID, 车号, 车型, 司机, 电话) VALUES "
+            "(1, '黑A12345', '半挂', '张师傅', '13100000001'), (1, '黑A54321', '平板', '王师傅', '13100000002')");
+  }
+
+  // Saves the window as drawn and checks its texts.
+  void check(QWidget& window, const char* name) {
+    settle();
+    const QImage image = window.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    QDir().mkpath(STATION_RENDER_DIR);
+    const QString file = QStringLiteral(STATION_RENDER_DIR "/%1-%2.png").arg(name, QGuiApplication::platformName());
+    EXPECT_TRUE(image.save(file)) << file.toStdString();
+
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3) {
+      for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 3u) << name << " is drawn blank";
+
+    std::vector<std::pair<QString, QFont>> texts;
+    for (QLabel* label : window.findChildren<QLabel*>()) texts.emplace_back(label->text(), label->font());
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) texts.emplace_back(button->text(), button->font());
+    for (QLineEdit* box : window.findChildren<QLineEdit*>()) texts.emplace_back(box->text(), box->font());
+    for (ui::Grid* grid : window.findChildren<ui::Grid*>()) {
+      for (int c = 0; c < grid->columnCount(); ++c) {
+        texts.emplace_back(grid->horizontalHeaderItem(c)->text(), grid->horizontalHeader()->font());
+        for (int r = 0; r < grid->rowCount(); ++r) texts.emplace_back(grid->item(r, c)->text(), grid->font());
+      }
+    }
+    EXPECT_GT(texts.size(), 10u);
+    for (const auto& [text, font] : texts) {
+      if (text.isEmpty()) continue;
+      EXPECT_FALSE(has_missing_glyph(text, font)) << name << ": \"" << text.toStdString() << "\"";
+    }
+  }
+};
+
+TEST_F(OutboundRenderTest, ShippingPlansWindow) {
+  outbound::ShippingPlansWindow window(station);
+  show(window);
+  click_row(window.高级表格_出库计划, 0);
+  check(window, "shipping-plans");
+  text::ScopedTestClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+  click(window.新建计划_超级按钮);
+  type_text(window.计划类型_编辑框, "销售计划");
+  check(window, "shipping-plans-new");
+}
+
+TEST_F(OutboundRenderTest, TransportUnitsWindowAndItsEditors) {
+  outbound::TransportUnitsWindow window(station);
+  show(window);
+  check(window, "transport-units");
+  dialogs.expect_window<outbound::TransportUnitEditWindow>(
+      [&](outbound::TransportUnitEditWindow& editor) { check(editor, "transport-unit-edit"); });
+  click(window.按钮编辑运输单位);
+  click_row(window.高级表格车辆, 0);
+  dialogs.expect_window<outbound::VehicleEditWindow>(
+      [&](outbound::VehicleEditWindow& editor) { check(editor, "vehicle-edit"); });
+  click(window.按钮编辑车辆);
+}
+
+TEST_F(OutboundRenderTest, CustomersWindow) {
+  outbound::CustomersWindow window(station);
+  show(window);
+  click_row(window.客户表格, 0);
+  check(window, "customers");
+  click(window.编辑客户按钮);
+  check(window, "customers-edit");
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#include "outbound/windows/registration.h"
+
+#include "outbound/windows/customers_window.h"
+#include "outbound/windows/shipping_plans_window.h"
+#include "outbound/windows/transport_units_window.h"
+#include "shell/windows/main_window.h"
+
+namespace outbound {
+
+namespace {
+
+template <class W>
+shell::MenuOpener modal() {
+  return [](shell::MainWindow& main) {
+    W window(main.station(), &main);
+    main.station().dialogs().run_modal(window);
+  };
+}
+
+}  // namespace
+
+void register_windows(shell::Program& program) {
+  program.menu.add("销售出库", "往来客户", modal<CustomersWindow>());
+  program.menu.add("销售出库", "出库计划", modal<ShippingPlansWindow>());
+  program.menu.add("销售出库", "运输单位", modal<TransportUnitsWindow>());
+}
+
+}  // namespace outbound
