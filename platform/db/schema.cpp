@@ -269,7 +269,9 @@ const char* const kIndexes[] = {
     "CREATE INDEX \"收购数据扩展表_票\" ON \"收购数据扩展表\" (\"检质证号\", \"参数名\")",
     "CREATE INDEX \"收购数据扩展表_名\" ON \"收购数据扩展表\" (\"参数名\")",
     "CREATE INDEX \"售粮人_姓名\" ON \"售粮人\" (\"姓名\")",
-    "CREATE INDEX \"付款单_单号\" ON \"付款单\" (\"单号\")",
+    // Voucher numbers never repeat; the payment records then read each line
+    // with its one voucher without going through the view's join.
+    "CREATE UNIQUE INDEX \"付款单_单号\" ON \"付款单\" (\"单号\")",
     "CREATE INDEX \"付款明细_付款单号\" ON \"付款明细\" (\"付款单号\")",
     "CREATE INDEX \"付款明细_检质证号\" ON \"付款明细\" (\"检质证号\")",
     "CREATE INDEX \"参数计算表_品种\" ON \"参数计算表\" (\"品种编号\")",
