@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/db/recordset.h"
@@ -28,6 +29,17 @@ struct Ticket {
 
 class PaymentsTest : public harness::WindowTest {
  protected:
+#ifdef STATION_TABLE_TEMPLATES
+  // The shipped templates of 表格 in the program folder.
+  void install_templates() {
+    namespace fs = std::filesystem;
+    fs::create_directories(path("表格"));
+    for (const char* name : {"付款明细.grf", "付款记录.grf", "付款单.grf"})
+      fs::copy_file(fs::path(STATION_TABLE_TEMPLATES) / name, path(std::string("表格/") + name),
+                    fs::copy_options::overwrite_existing);
+  }
+#endif
+
   void add_ticket(const Ticket& t) {
     execute("insert into 收购数据表 (检质证号, 日期, 品名, 姓名, 身份证号, 车牌号, 卡号, 金额, 余额, 毛检完成, 皮检完成) "
             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
