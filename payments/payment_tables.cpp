@@ -138,7 +138,7 @@ bool delete_account(db::Connection& db, long long id) {
 std::optional<std::vector<PayableTicket>> find_tickets_to_pay(db::Connection& db, const std::string& field,
                                                               const std::string& relation,
                                                               const std::string& value) {
-  std::string sql = "select 检质证号, 品名, 姓名, 身份证号, 车牌号, 卡号, 余额 from 收购数据表 where ";
+  std::string sql = "select rowid, 检质证号, 品名, 姓名, 身份证号, 车牌号, 卡号, 余额 from 收购数据表 where ";
   db::Params params;
   if (value.empty()) {
     sql += "余额<>0";
@@ -153,20 +153,26 @@ std::optional<std::vector<PayableTicket>> find_tickets_to_pay(db::Connection& db
       params.emplace_back(value);
     }
   }
-  sql += " order by rowid";
-  std::vector<PayableTicket> tickets;
+  // Put in stored order here rather than by the statement: ordered by rowid
+  // SQLite would read every ticket instead of the few the balance index
+  // finds.
+  std::vector<std::pair<long long, PayableTicket>> found;
   if (!db::for_each_row(db, sql, params, [&](const db::Recordset& row) {
         PayableTicket t;
-        t.ticket_no = row.field(1).as_text();
-        t.variety = row.field(2).as_text();
-        t.name = row.field(3).as_text();
-        t.id_card = row.field(4).as_text();
-        t.plate = row.field(5).as_text();
-        t.card_no = row.field(6).as_text();
-        t.balance = to_cents(row.field(7).as_number());
-        tickets.push_back(std::move(t));
+        t.ticket_no = row.field(2).as_text();
+        t.variety = row.field(3).as_text();
+        t.name = row.field(4).as_text();
+        t.id_card = row.field(5).as_text();
+        t.plate = row.field(6).as_text();
+        t.card_no = row.field(7).as_text();
+        t.balance = to_cents(row.field(8).as_number());
+        found.emplace_back(row.field(1).as_integer(), std::move(t));
       }))
     return std::nullopt;
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<PayableTicket> tickets;
+  tickets.reserve(found.size());
+  for (auto& [rowid, t] : found) tickets.push_back(std::move(t));
   return tickets;
 }
 
