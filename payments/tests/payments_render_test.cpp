@@ -15,9 +15,11 @@
 #include "payments/tests/payment_fixture.h"
 #include "payments/windows/accounts_page.h"
 #include "payments/windows/payment_records_page.h"
+#include "payments/windows/payment_records_print_window.h"
 #include "payments/windows/payments_window.h"
 #include "payments/windows/ticket_choice_window.h"
 #include "payments/windows/voucher_delete_window.h"
+#include "payments/windows/voucher_print_window.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -103,6 +105,7 @@ TEST_F(PaymentsRenderTest, EveryPageAndTheTicketChoiceDrawTheirCaptions) {
   window.编辑框收款人->set_text("王五");
   window.编辑框收款账号->set_text("6222021234567890");
   window.编辑框身份证号->set_text("230102198001011234");
+  window.编辑框实付->clear();
   type_text(window.编辑框实付, "2500");
   check(window, "payments-pay");
 
@@ -113,6 +116,20 @@ TEST_F(PaymentsRenderTest, EveryPageAndTheTicketChoiceDrawTheirCaptions) {
   check(window, "payments-query");
   window.高级选择夹1->setCurrentIndex(PaymentsWindow::kSettingsPage);
   check(window, "payments-settings");
+
+  payments::VoucherPrintWindow voucher(station, &window);
+  voucher.prepare("20240305001");
+  show(voucher);
+  check(voucher, "voucher-print");
+  voucher.打印显示器付款单->render_page(0, 96).save(STATION_RENDER_DIR "/voucher-print-page.png");
+  voucher.close();
+
+  payments::PaymentRecordsPrintWindow records(station, &window);
+  records.prepare({"收款人", "等于", "王五"});
+  show(records);
+  check(records, "records-print");
+  records.打印显示器付款记录->render_page(0, 96).save(STATION_RENDER_DIR "/records-print-page.png");
+  records.close();
 
   payments::VoucherDeleteWindow deletion(station, "20240305001", {}, &window);
   deletion.load_payment_slip_header();
