@@ -182,9 +182,11 @@ Bench& tickets_bench() {
   return bench;
 }
 
+// The windows live until the process ends (they are not destroyed after
+// the application object).
 payments::PaymentsWindow& records_window() {
-  static payments::PaymentsWindow window(records_bench().station);
-  return window;
+  static auto* window = new payments::PaymentsWindow(records_bench().station);
+  return *window;
 }
 
 void show_page(benchmark::State& state, long long page, const payments::RecordFilter& filter) {
@@ -245,10 +247,10 @@ BENCHMARK(BM_Part_UniqueCheck)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Part_CreateView)->Unit(benchmark::kMicrosecond);
 
 void BM_TicketChoice_CreationToFilledGrid(benchmark::State& state) {
-  static payments::PaymentsWindow payments(tickets_bench().station);
+  static auto* payments = new payments::PaymentsWindow(tickets_bench().station);
   int rows = 0;
   for (auto _ : state) {
-    payments::TicketChoiceWindow choice(tickets_bench().station, payments);
+    payments::TicketChoiceWindow choice(tickets_bench().station, *payments);
     rows = choice.高级表格选择单据->rowCount();
     benchmark::DoNotOptimize(rows);
   }
