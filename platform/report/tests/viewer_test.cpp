@@ -125,6 +125,41 @@ TEST_F(Viewers, ColumnZeroOfTheCurrentRowIsTheKeyEvenWhenHidden) {
   EXPECT_FALSE(report_.detail().column("检质证号")->visible);
 }
 
+TEST_F(Viewers, GroupLabelsKeepACellOfTheirOwnWhateverColumnsAreHidden) {
+  report::DisplayViewer viewer;
+  viewer.attach(&report_);
+  viewer.start();
+  ASSERT_EQ(viewer.row_texts(2), (std::vector<std::string>{"", "", "小计", "150.50"}));
+  // The label's own column hidden: it moves to the nearest free column shown,
+  // never onto a total.
+  viewer.hide_column("姓名");
+  EXPECT_EQ(viewer.row_texts(2), (std::vector<std::string>{"", "小计", "150.50"}));
+  viewer.refresh();
+  EXPECT_EQ(viewer.row_texts(2), (std::vector<std::string>{"", "小计", "150.50"}));
+  EXPECT_EQ(viewer.row_texts(4), (std::vector<std::string>{"", "小计", "70.00"}));
+  // A column before it hidden: it stays over its own column after a refresh.
+  report_.detail().column("姓名")->visible = true;
+  viewer.hide_column("检质证号");
+  EXPECT_EQ(viewer.row_texts(2), (std::vector<std::string>{"", "小计", "150.50"}));
+  viewer.refresh();
+  EXPECT_EQ(viewer.visible_titles(), (std::vector<std::string>{"品名", "姓名", "净重"}));
+  EXPECT_EQ(viewer.row_texts(2), (std::vector<std::string>{"", "小计", "150.50"}));
+  // Hidden through the column dialog, the same.
+  viewer.set_dialog_runner([&](QDialog& dialog) {
+    auto* list = dialog.findChild<QListWidget*>("列表_列");
+    list->item(1)->setCheckState(Qt::Unchecked);  // 品名
+    list->item(2)->setCheckState(Qt::Unchecked);  // 姓名
+    dialog.findChild<QPushButton*>("按钮_确定")->click();
+    return dialog.result();
+  });
+  viewer.call("ShowColumnVisibleDlg");
+  ASSERT_EQ(viewer.visible_titles(), (std::vector<std::string>{"净重"}));
+  EXPECT_EQ(viewer.row_texts(2), (std::vector<std::string>{"150.50"}));  // no free cell: the total stays alone
+  report_.detail().column("品名")->visible = true;
+  viewer.update_columns();
+  EXPECT_EQ(viewer.row_texts(2), (std::vector<std::string>{"小计", "150.50"}));
+}
+
 TEST_F(Viewers, DoubleClickOnARecordRowRaisesRowActivated) {
   report::DisplayViewer viewer;
   viewer.resize(600, 400);
