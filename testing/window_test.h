@@ -37,6 +37,7 @@
 #include "shell/windows/station.h"
 
 namespace ui {
+class CheckListBox;
 class ComboBox;
 class ListBox;
 }  // namespace ui
@@ -90,6 +91,11 @@ class WindowTest : public ::testing::Test {
   // The texts of a list's items.
   std::vector<std::string> items(const ui::ListBox* list);
   std::vector<std::string> items(const ui::ComboBox* combo);
+  std::vector<std::string> items(const ui::CheckListBox* list);
+  // Ticks (or unticks) the item by a click on it when its tick differs.
+  void tick_item(ui::CheckListBox* list, const std::string& text, bool ticked = true);
+  // The texts of the ticked items, in list order.
+  std::vector<std::string> ticked_items(const ui::CheckListBox* list);
 
   // ---- the data file and the folder --------------------------------------------------
 
