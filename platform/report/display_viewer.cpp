@@ -129,7 +129,10 @@ DisplayViewer::DisplayViewer(QWidget* parent) : QWidget(parent) {
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid_->verticalHeader()->setDefaultSectionSize(22);
+  grid_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   layout->addWidget(grid_, 1);
+  connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+          [this](int value) { header_area_->horizontalScrollBar()->setValue(value); });
   connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid() && current_record() >= 0) emit row_activated();
   });
@@ -185,15 +188,21 @@ void DisplayViewer::lay_out() {
   header_area_->setVisible(has_header);
   footer_->setVisible(data_.footer_height_mm > 0);
   grid_->setVisible(has_grid || !has_header);
-  // With a grid the header keeps its own height; without one it takes the
-  // whole viewer.
   auto* layout = static_cast<QVBoxLayout*>(this->layout());
   if (has_grid) {
-    int needed = header_->height() + 2;
-    if (header_->width() > width()) needed += header_area_->horizontalScrollBar()->sizeHint().height();
-    header_area_->setMaximumHeight(std::min(needed, std::max(60, height() / 2)));
+    // The header keeps its own height and scrolls sideways with the grid
+    // (the grid's scroll bar serves both).
+    header_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header_area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const int needed = header_->height() + 2;
+    header_area_->setMinimumHeight(0);
+    header_area_->setMaximumHeight(QWIDGETSIZE_MAX);
+    header_area_->setFixedHeight(std::min(needed, std::max(60, height() / 2)));
     layout->setStretchFactor(header_area_, 0);
   } else {
+    // Without a grid the header takes the whole viewer.
+    header_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    header_area_->setMinimumHeight(0);
     header_area_->setMaximumHeight(QWIDGETSIZE_MAX);
     layout->setStretchFactor(header_area_, 1);
   }

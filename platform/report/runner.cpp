@@ -307,7 +307,7 @@ FontSpec Runner::font_for(const Control& c, const Band& band, const FontSpec& se
   return section;
 }
 
-double Runner::sum(const std::string& column, int begin, int end) const {
+int Runner::sum_index(const std::string& column) const {
   int col = -1;
   for (const RunColumn& rc : columns_)
     if (same_name(rc.column.name, column)) {
@@ -315,6 +315,11 @@ double Runner::sum(const std::string& column, int begin, int end) const {
       break;
     }
   if (col < 0) col = data_index_of_field(column, nullptr);
+  return col;
+}
+
+double Runner::sum(const std::string& column, int begin, int end) const {
+  const int col = sum_index(column);
   if (col < 0) return 0.0;
   double total = 0.0;
   for (int r = std::max(0, begin); r < end && r < static_cast<int>(data_->rows.size()); ++r)
@@ -331,6 +336,9 @@ std::string Runner::summary_text(const Control& c, const Range& range) const {
         break;
       }
   }
+  // A column the rows lack has no total, as its cells are blank (rows of no
+  // query at all still total 0).
+  if (!data_->columns.empty() && sum_index(c.sum_column) < 0) return {};
   return format_number(sum(c.sum_column, range.begin, range.end), format);
 }
 
@@ -568,9 +576,13 @@ void Runner::group_band(int g, bool header, Flow* flow, DisplayData* display, co
     emit_band(band, *flow, section, range);
     return;
   }
+  band_row(band, header ? DisplayRow::GroupHeader : DisplayRow::GroupFooter, display, range);
+}
+
+void Runner::band_row(Band& band, DisplayRow::Kind kind, DisplayData* display, const Range& range) {
   if (!band.visible || band.height <= 0) return;
   DisplayRow row;
-  row.kind = header ? DisplayRow::GroupHeader : DisplayRow::GroupFooter;
+  row.kind = kind;
   row.cells.assign(columns_.size(), QString());
   row.cell_aligns.assign(columns_.size(), 0);
   bool any = false;
@@ -847,7 +859,20 @@ void Runner::run_display(DisplayData& out) {
     out.header_height_mm = header.height();
   }
   records(nullptr, &out);
-  {
+  // A report footer with totals is the grid's last row, each total under
+  // its column (a page of its own below the grid would not follow the
+  // grid's columns); any other report footer shows below the grid.
+  const Band& report_footer = report_.report_footer_;
+  const bool totals = std::any_of(report_footer.controls().begin(), report_footer.controls().end(),
+                                  [](const auto& c) { return c->kind == ControlKind::SummaryBox; });
+  if (totals) {
+    // Without rows (no query, or one that failed) the grid stays empty.
+    if (!data_->rows.empty()) {
+      prefer_record_ = true;
+      band_row(report_.report_footer_, DisplayRow::ReportFooter, &out, all);
+      prefer_record_ = false;
+    }
+  } else {
     ContinuousFlow footer(out.footer);
     prefer_record_ = true;
     emit_band(report_.report_footer_, footer, report_.font_, all);

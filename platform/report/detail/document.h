@@ -59,7 +59,8 @@ struct Document {
 // column each stands over when every column is shown; the viewer gives each
 // label a cell of its own among the columns it shows (place_labels).
 struct DisplayRow {
-  enum Kind { Record, GroupHeader, GroupFooter };
+  // ReportFooter: a report footer with totals, the grid's last row.
+  enum Kind { Record, GroupHeader, GroupFooter, ReportFooter };
   Kind kind = Record;
   int record = -1;  // the record index of a Record row
   // Group rows: one text per column of the detail grid, hidden ones too;

@@ -122,6 +122,7 @@ class Runner {
   const Value* lookup(std::string_view name, std::string* format) const;
   QString expand(const std::string& text, bool* page_vars) const;
   FontSpec font_for(const Control& c, const Band& band, const FontSpec& section) const;
+  int sum_index(const std::string& column) const;  // -1: the rows lack it
   double sum(const std::string& column, int begin, int end) const;
   std::string summary_text(const Control& c, const Range& range) const;
   const RunColumn* visible_column(std::string_view name) const;
@@ -136,6 +137,8 @@ class Runner {
   bool key_differs(int group, int a, int b) const;
   int group_end(int group, int begin) const;
   void group_band(int group, bool header, Flow* flow, DisplayData* display, const Range& range);
+  // A band as one row of the display viewer's grid.
+  void band_row(Band& band, DisplayRow::Kind kind, DisplayData* display, const Range& range);
   void records(Flow* flow, DisplayData* display);
 
   Report& report_;
