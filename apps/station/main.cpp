@@ -1,5 +1,6 @@
 // The station program: the newer build.
 #include "formulas/windows/registration.h"
+#include "payments/windows/registration.h"
 #include "shell/windows/program.h"
 #include "tickets/windows/registration.h"
 
@@ -8,5 +9,6 @@ int main(int argc, char** argv) {
   shell::register_windows(program);
   formulas::register_windows(program);
   tickets::register_windows(program);
+  payments::register_windows(program);
   return shell::run_program(argc, argv, program);
 }

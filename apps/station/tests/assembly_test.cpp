@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "formulas/windows/registration.h"
+#include "payments/windows/registration.h"
 #include "shell/windows/program.h"
 #include "shell/windows/system_settings_window.h"
 #include "tickets/windows/registration.h"
@@ -22,9 +23,12 @@ TEST(StationAssembly, EveryMenuItemWithAWindowHasExactlyOneEntry) {
     shell::register_windows(program);
     formulas::register_windows(program);
     tickets::register_windows(program);
+    payments::register_windows(program);
   });
 
   const std::set<Item> wired = {
+      {"收购入库", "票据查询"},
+      {"收购入库", "收购报表"},
       {"系统设置", "参数设置"},
       {"系统设置", "数据维护"},
       {"系统设置", "帮助"},
