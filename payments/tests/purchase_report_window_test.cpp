@@ -126,6 +126,15 @@ TEST_F(PurchaseReportTest, TheSummaryOfOneVarietyCoversEveryDayUpToTheDate) {
             (Rows{{"玉米", "1", "14", "3", "15", "20000", "200", "19785", "", "40000.00", "40030.00"},
                   {"玉米", "2", "15", "1", "5", "6000", "60", "5935", "", "11000.00", "11010.00"},
                   {"合计", "", "", "4", "20", "26000", "260", "25720", "", "51000.00", "51040.00"}}));
+  dialogs.expect_window("打印对话框", [](QDialog& d) { d.accept(); });
+  click(w.按钮_日报表打印);
+  const auto lines = pdf_lines(pdf());
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "Quillane汇总报表");
+  EXPECT_EQ(lines[1], "汇总至2024年3月5日");
+  EXPECT_EQ(lines[3], "玉米 1 14 3 15 20000 200 19785 40000.00 40030.00");
+  EXPECT_EQ(lines[4], "玉米 2 15 1 5 6000 60 5935 11000.00 11010.00");
+  EXPECT_EQ(lines[5], "合计 4 20 26000 260 25720 51000.00 51040.00");
   // A name holding a quote, daily.
   select_item(w.组合框品种, "农'家");
   click(w.按钮_生成报表);
