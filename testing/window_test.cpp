@@ -197,6 +197,37 @@ int WindowTest::select_item(ui::ComboBox* combo, const std::string& text) {
   return index;
 }
 
+std::vector<std::string> WindowTest::items(const ui::CheckListBox* list) {
+  std::vector<std::string> texts;
+  if (!list) return texts;
+  for (int i = 0; i < list->count(); ++i) texts.push_back(list->item_text(i));
+  return texts;
+}
+
+void WindowTest::tick_item(ui::CheckListBox* list, const std::string& text, bool ticked) {
+  if (!list) {
+    ADD_FAILURE() << "ticking \"" << text << "\" in no list";
+    return;
+  }
+  const int index = list->find_item(text);
+  if (index < 0) {
+    ADD_FAILURE() << "no item \"" << text << "\" in " << list->objectName().toStdString();
+    return;
+  }
+  if (list->is_ticked(index) == ticked) return;
+  list->scrollToItem(list->item(index));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(index)).center());
+  settle();
+  EXPECT_EQ(list->is_ticked(index), ticked) << "the click did not tick \"" << text << "\"";
+}
+
+std::vector<std::string> WindowTest::ticked_items(const ui::CheckListBox* list) {
+  std::vector<std::string> texts;
+  if (!list) return texts;
+  for (int i : list->ticked_indexes()) texts.push_back(list->item_text(i));
+  return texts;
+}
+
 std::vector<std::string> WindowTest::items(const ui::ListBox* list) {
   std::vector<std::string> texts;
   if (!list) return texts;

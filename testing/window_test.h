@@ -39,6 +39,7 @@
 class QMenu;
 
 namespace ui {
+class CheckListBox;
 class ComboBox;
 class Grid;
 class ListBox;
@@ -93,6 +94,11 @@ class WindowTest : public ::testing::Test {
   // The texts of a list's items.
   std::vector<std::string> items(const ui::ListBox* list);
   std::vector<std::string> items(const ui::ComboBox* combo);
+  std::vector<std::string> items(const ui::CheckListBox* list);
+  // Ticks (or unticks) the item by a click on it when its tick differs.
+  void tick_item(ui::CheckListBox* list, const std::string& text, bool ticked = true);
+  // The texts of the ticked items, in list order.
+  std::vector<std::string> ticked_items(const ui::CheckListBox* list);
 
   // Grids: a cell clicked with the left button (scrolled into view first),
   // double-clicked, or the right button pressed and released over it; and

@@ -42,11 +42,19 @@ class QueryPageTest : public payments_test::PaymentsTest {
 
   report::Report& report() { return payments::payment_group(station).payment_detail_report; }
 
+  // The record rows shown; the totals row under them is totals().
   std::vector<std::vector<std::string>> shown() {
     std::vector<std::vector<std::string>> rows;
     report::DisplayViewer* v = window->查询显示器付款记录;
-    for (int r = 0; r < v->row_count(); ++r) rows.push_back(v->row_texts(r));
+    for (int r = 0; r < v->row_count(); ++r)
+      if (v->data().rows[static_cast<std::size_t>(r)].kind == report::DisplayRow::Record) rows.push_back(v->row_texts(r));
     return rows;
+  }
+  std::vector<std::string> totals() {
+    report::DisplayViewer* v = window->查询显示器付款记录;
+    const int last = v->row_count() - 1;
+    if (last < 0 || v->data().rows[static_cast<std::size_t>(last)].kind != report::DisplayRow::ReportFooter) return {};
+    return v->row_texts(last);
   }
 
   void filter(const std::string& field, const std::string& relation, const std::string& value) {
@@ -74,6 +82,9 @@ TEST_F(QueryPageTest, ListsTicketsWithPaidAndDue) {
   EXPECT_EQ(shown()[0], (std::vector<std::string>{"J1", "2024年3月5日 8:30", "玉米", "王五", "黑A12345",
                                                   "6222021234567890", "100.50", "80.00", "20.50"}));
   EXPECT_EQ(report().sql(), payments::kTicketPaymentsBase);
+  const std::vector<std::string> sums = totals();
+  ASSERT_EQ(sums.size(), shown()[0].size()) << "the totals stand under their columns";
+  EXPECT_EQ(sums[6], "180.50");
 
   filter("姓名", "等于", "O'Brien");
   ASSERT_EQ(shown().size(), 1u);

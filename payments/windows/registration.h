@@ -1,4 +1,5 @@
-// What the payments add to a build: the menu item 付款记账.
+// What the payments, the ticket query and the purchase reports add to a
+// build: their menu items.
 #pragma once
 
 #include "shell/windows/program.h"

@@ -759,4 +759,75 @@ QAction* PopupMenu::item(const std::string& name) const {
   return nullptr;
 }
 
+// ---- check list box -------------------------------------------------------------
+
+CheckListBox::CheckListBox(QWidget* parent) : QListWidget(parent) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+int CheckListBox::add_item(const std::string& text, long long value, bool ticked) {
+  // Not user-checkable: the list itself toggles on a click anywhere on the
+  // item, not only on its small box.
+  auto* item = new QListWidgetItem(q(text));
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  item->setData(Qt::UserRole, QVariant::fromValue(value));
+  item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+  addItem(item);
+  return count() - 1;
+}
+
+std::string CheckListBox::item_text(int index) const {
+  const QListWidgetItem* it = item(index);
+  return it ? it->text().toStdString() : std::string();
+}
+
+long long CheckListBox::item_value(int index) const {
+  const QListWidgetItem* it = item(index);
+  return it ? it->data(Qt::UserRole).toLongLong() : 0;
+}
+
+bool CheckListBox::is_ticked(int index) const {
+  const QListWidgetItem* it = item(index);
+  return it && it->checkState() == Qt::Checked;
+}
+
+void CheckListBox::set_ticked(int index, bool ticked) {
+  QListWidgetItem* it = item(index);
+  if (!it || is_ticked(index) == ticked) return;
+  it->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+  emit tick_changed(index, ticked);
+}
+
+std::vector<int> CheckListBox::ticked_indexes() const {
+  std::vector<int> out;
+  for (int i = 0; i < count(); ++i)
+    if (is_ticked(i)) out.push_back(i);
+  return out;
+}
+
+int CheckListBox::find_item(const std::string& text) const {
+  const QString t = q(text);
+  for (int i = 0; i < count(); ++i)
+    if (item(i)->text() == t) return i;
+  return -1;
+}
+
+void CheckListBox::mousePressEvent(QMouseEvent* event) {
+  QListWidget::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  if (QListWidgetItem* it = itemAt(event->position().toPoint())) {
+    const int index = row(it);
+    set_ticked(index, !is_ticked(index));
+  }
+}
+
+void CheckListBox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+    if (currentRow() >= 0) set_ticked(currentRow(), !is_ticked(currentRow()));
+    event->accept();
+    return;
+  }
+  QListWidget::keyPressEvent(event);
+}
+
 }  // namespace ui

@@ -481,4 +481,32 @@ class PopupMenu : public QMenu {
   QAction* item(const std::string& name) const;  // null when none
 };
 
+// ---- check list box -------------------------------------------------------------
+
+// A list of texts, each with an integer value and a tick. A click on an
+// item, or Space on the current one, ticks or unticks it; tick_changed
+// reports every change, the program's own too.
+class CheckListBox : public QListWidget {
+  Q_OBJECT
+ public:
+  explicit CheckListBox(QWidget* parent = nullptr);
+
+  int add_item(const std::string& text, long long value = 0, bool ticked = false);
+  std::string item_text(int index) const;  // "" for a bad index
+  long long item_value(int index) const;   // 0 for a bad index
+  bool is_ticked(int index) const;         // false for a bad index
+  void set_ticked(int index, bool ticked);
+  // The ticked items, in list order.
+  std::vector<int> ticked_indexes() const;
+  // The first item with exactly this text, -1 when none.
+  int find_item(const std::string& text) const;
+
+ signals:
+  void tick_changed(int index, bool ticked);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
 }  // namespace ui

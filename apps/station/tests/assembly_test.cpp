@@ -29,6 +29,8 @@ TEST(StationAssembly, EveryMenuItemWithAWindowHasExactlyOneEntry) {
   });
 
   const std::set<Item> wired = {
+      {"收购入库", "票据查询"},
+      {"收购入库", "收购报表"},
       {"收购入库", "付款记账"},
       {"销售出库", "往来客户"},
       {"销售出库", "出库计划"},
