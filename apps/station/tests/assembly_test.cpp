@@ -25,6 +25,7 @@ TEST(StationAssembly, EveryMenuItemWithAWindowHasExactlyOneEntry) {
   });
 
   const std::set<Item> wired = {
+      {"收购入库", "入库检斤"},
       {"系统设置", "参数设置"},
       {"系统设置", "数据维护"},
       {"系统设置", "帮助"},
