@@ -1,7 +1,8 @@
 // The purchase ticket entry on a data file of 1,000,000 tickets with five
 // parameter rows each, 300 of them dated on the benchmark's day: the
-// next-number proposal, the recall's reads by ticket number, and the reset
-// and variety layout of the shown ticket window.
+// next-number proposal, the recall's reads by ticket number, the reset and
+// variety layout of the shown ticket window, and the gross and the tare
+// save with their transactions.
 //
 // The file is built on the first run and kept in the build folder
 // (STATION_BENCH_DIR); later runs reuse it. The station clock is set to the
@@ -26,6 +27,7 @@
 #include "platform/ui/style.h"
 #include "shell/windows/station.h"
 #include "tickets/numbering.h"
+#include "tickets/ticket_saving.h"
 #include "tickets/ticket_store.h"
 #include "tickets/windows/purchase_ticket_window.h"
 
@@ -242,6 +244,106 @@ void BM_ResetAndVarietyLayout(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResetAndVarietyLayout)->Unit(benchmark::kMillisecond);
+
+// The saves' own tickets are removed after each benchmark, so the file stays
+// as it was built.
+void remove_saved(const char* prefix) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(big_file().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  const std::string p = prefix;
+  const std::string sql = "DELETE FROM 收购数据表 WHERE 检质证号 LIKE '" + p + "%'; DELETE FROM 收购数据扩展表 WHERE 检质证号 LIKE '" +
+                          p + "%'; DELETE FROM 售粮人 WHERE 姓名 = '基准售粮人'";
+  check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "clean up");
+  sqlite3_close(db);
+}
+
+tickets::GrossTicket gross_ticket(const std::string& number) {
+  tickets::GrossTicket g;
+  g.row.number = number;
+  g.row.date = QDateTime(kBenchDay, QTime(15, 0));
+  g.row.variety = "玉米";
+  g.row.address = "五常市拉林镇红旗村三屯";
+  g.row.card = "6222020000000000";
+  g.row.phone = "13900000000";
+  g.row.name = "基准售粮人";
+  g.row.id_number = "230000199001010000";
+  g.row.vehicle_type = "四轮";
+  g.row.plate = "黑A12345";
+  g.row.weigher = "基准";
+  g.gross_text = "30000";
+  g.slot_rows = {{1, "等级", "2"}, {2, "水分", "15.5"}, {3, "杂质", "0.8"}, {4, "容重", "720"}, {5, "出糙", "78"}};
+  return g;
+}
+
+// The gross save: the ticket and its five slot rows in one transaction, then
+// the seller.
+void BM_GrossSave(benchmark::State& state) {
+  db::Connection c;
+  if (!c.open(big_file(), kPassword)) {
+    state.SkipWithError(c.last_error().c_str());
+    return;
+  }
+  long long i = 0;
+  tickets::SellerBoxes seller;
+  seller.values.name = "基准售粮人";
+  for (auto _ : state) {
+    const tickets::GrossTicket g = gross_ticket("BG" + std::to_string(++i));
+    if (tickets::save_gross_ticket(c, g).step != tickets::GrossSaveResult::Step::saved ||
+        !tickets::record_seller(c, 0, seller)) {
+      state.SkipWithError(c.last_error().c_str());
+      break;
+    }
+  }
+  c.close();
+  remove_saved("BG");
+}
+BENCHMARK(BM_GrossSave)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+// The tare save: the ticket's completion, its five slot updates and six
+// computed items in one transaction, on tickets saved pending beforehand.
+void BM_TareSave(benchmark::State& state) {
+  db::Connection c;
+  if (!c.open(big_file(), kPassword)) {
+    state.SkipWithError(c.last_error().c_str());
+    return;
+  }
+  const long long count = state.max_iterations;
+  for (long long i = 1; i <= count; ++i) {
+    if (tickets::save_gross_ticket(c, gross_ticket("BT" + std::to_string(i))).step !=
+        tickets::GrossSaveResult::Step::saved) {
+      state.SkipWithError(c.last_error().c_str());
+      return;
+    }
+  }
+  tickets::TareTicket tare;
+  tare.row.weight_deduction = 99.7;
+  tare.row.price_deduction = 0.03;
+  tare.row.money_deduction = 7;
+  tare.row.net_after_deductions = 19800.3;
+  tare.row.settlement_price = 2.27;
+  tare.row.standard_price = 2.3;
+  tare.row.grain_value = 44946.68;
+  tare.row.manual = false;
+  tare.tare_text = "10000";
+  tare.impurity_text = "100";
+  tare.net_text = "19900";
+  tare.amount_text = "44939.68";
+  tare.slot_rows = gross_ticket("").slot_rows;
+  tare.price_items = {{"杂质扣价", "0.02"}, {"色泽扣价", "0.01"}};
+  tare.weight_items = {{"水分扣量", "99.7"}, {"杂质扣量", "0"}};
+  tare.money_items = {{"卸车费", "5"}, {"整理费", "2"}};
+  long long i = 0;
+  for (auto _ : state) {
+    tare.row.number = "BT" + std::to_string(++i);
+    if (tickets::save_tare_ticket(c, tare, true) != tickets::TareSaveStep::saved) {
+      state.SkipWithError(c.last_error().c_str());
+      break;
+    }
+  }
+  c.close();
+  remove_saved("BT");
+}
+BENCHMARK(BM_TareSave)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
 }  // namespace
 

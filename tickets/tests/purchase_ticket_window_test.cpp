@@ -531,10 +531,10 @@ TEST_F(PurchaseWindowTest, AGrossWeightFromTheSeamEnablesTheSave) {
   EXPECT_EQ(w->编辑框_毛重->text_utf8(), "15000");
   EXPECT_TRUE(w->按钮_保存->isEnabled());
   EXPECT_EQ(focus(), w->按钮_保存);
-  // A click on 保存 saves nothing yet, nor does Enter on it.
-  click(w->按钮_保存);
-  press(w->按钮_保存, Qt::Key_Return);
-  EXPECT_EQ(query("SELECT count(*) FROM 收购数据表"), (Rows{{"0"}}));
+  // In the gross pass 保存 stays enabled when it loses the focus.
+  w->编辑框_检质证号->setFocus();
+  settle();
+  EXPECT_TRUE(w->按钮_保存->isEnabled());
 }
 
 TEST_F(PurchaseWindowTest, TheTareWeightGoesOnToTheImpurityDeduction) {

@@ -13,7 +13,10 @@
 #include "shell/windows/colour_settings_window.h"
 #include "shell/windows/station.h"
 #include "tickets/numbering.h"
+#include "tickets/ticket_saving.h"
 #include "tickets/ticket_store.h"
+#include "tickets/windows/ticket_group.h"
+#include "tickets/windows/ticket_print_window.h"
 
 namespace tickets {
 
@@ -29,8 +32,33 @@ QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
 
+// What the computation reads of the window.
+class PurchaseTicketWindow::Inputs : public formulas::TicketInputs {
+ public:
+  explicit Inputs(const PurchaseTicketWindow& w) : w_(w) {}
+  std::string variety_name() const override { return w_.编辑框_品名->text_utf8(); }
+  int pricing_scheme() const override { return w_.pricing_scheme; }
+  formulas::ParameterSlots parameter_slots() const override { return w_.parameter_slots(); }
+  std::string gross_text() const override { return w_.编辑框_毛重->text_utf8(); }
+  std::string tare_text() const override { return w_.编辑框_皮重->text_utf8(); }
+  std::string impurity_text() const override { return w_.编辑框_掺杂->text_utf8(); }
+  std::string net_text() const override { return w_.编辑框_净重->text_utf8(); }
+  std::string price_text() const override { return w_.编辑框_单价->text_utf8(); }
+
+ private:
+  const PurchaseTicketWindow& w_;
+};
+
 PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight take_weight, QWidget* parent)
-    : shell::StationWindow(station, parent), take_weight_(std::move(take_weight)) {
+    : shell::StationWindow(station, parent),
+      computation(
+          station.database,
+          [this](const std::string& text, bool warning) {
+            message(text, "", warning ? ui::Icon::Warning : ui::Icon::None);
+          },
+          station.variants.get<formulas::AmountStepVariant>().compute),
+      inputs_(std::make_unique<Inputs>(*this)),
+      take_weight_(std::move(take_weight)) {
   setObjectName("PurchaseTicketWindow");
   setWindowTitle(QString());
   set_design_size(kDesignWidth, kDesignHeight);
@@ -197,6 +225,8 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
   on_got_focus(编辑框_皮重, [this] { take_ticket_tare_weight(); });
   on_got_focus(编辑框_掺杂, [this] { impurity_deduction(); });
   on_lost_focus(编辑框_掺杂, [this] { check_impurity_deduction(); });
+  on_got_focus(编辑框_单价, [this] { start_price_entry(); });
+  on_lost_focus(编辑框_单价, [this] { compute_ticket(); });
 
   connect(按钮_保存, &ui::Button::lost_focus, this, [this] {
     if (!resetting_ && !ticket_first_pass) 按钮_保存->setEnabled(false);
@@ -222,6 +252,8 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
   标签_日期->setText(q(text::format_date_text(QDateTime(text::today(), QTime(0, 0)))));
   ticket_manual_mode = false;
 }
+
+PurchaseTicketWindow::~PurchaseTicketWindow() = default;
 
 // ---- the boxes ----------------------------------------------------------------------
 
@@ -305,6 +337,7 @@ void PurchaseTicketWindow::reset_ticket_form() {
   编辑框_检质证号->set_back_colour(station().input_back_colour);
   ticket_item_picked = 0;
   current_seller_id = 0;
+  computation.reset();
   resetting_ = false;
   编辑框_检质证号->setFocus(Qt::OtherFocusReason);
 }
@@ -315,8 +348,132 @@ void PurchaseTicketWindow::clear_ticket() {
   按钮1->setEnabled(true);
 }
 
+// ---- the price box and the saves ------------------------------------------------------
+
+void PurchaseTicketWindow::start_price_entry() {
+  caret_window = 编辑框_单价;
+  if (const std::optional<std::string> price = computation.start_price_entry(*inputs_)) {
+    编辑框_单价->set_text(*price);
+  }
+  编辑框_单价->selectAll();
+}
+
+void PurchaseTicketWindow::compute_ticket() {
+  if (const std::optional<formulas::TicketComputation::Shown> shown = computation.compute_ticket(*inputs_)) {
+    编辑框_金额->set_text(shown->amount_text);
+    标签_其它->setText(q(shown->summary_line));
+  }
+}
+
 void PurchaseTicketWindow::save_ticket() {
-  // The saves come with the ticket computation.
+  if (ticket_first_pass) {
+    const std::optional<ValidationFailure> failure =
+        validate_ticket_parameters(station().database, 编辑框_品名->text_utf8(), parameter_slots());
+    if (failure) {
+      message(validation_message(*failure));
+      parameter_edits[static_cast<std::size_t>(failure->slot - 1)]->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+    save_gross_ticket();
+  } else {
+    // Refused before anything is written, and the ticket stays in the
+    // window to be computed again or cleared.
+    if (!computation.complete_for(*inputs_)) {
+      message("计算未完成，不能保存", "错误提示");
+      return;
+    }
+    if (save_tare_ticket()) {
+      // The print shows the summaries of the ticket it prints.
+      TicketGroup& group = ticket_group(station());
+      group.weight_deduction_summary = computation.weight_deduction_summary;
+      group.price_deduction_summary = computation.price_deduction_summary;
+      group.money_deduction_summary = computation.money_deduction_summary;
+      print_purchase_ticket(station(), 编辑框_检质证号->text_utf8(), 编辑框_品名->text_utf8());
+    }
+  }
+  apply_ticket_colours();
+  reset_ticket_form();
+  按钮1->setEnabled(true);
+}
+
+void PurchaseTicketWindow::save_gross_ticket() {
+  GrossTicket ticket;
+  store::GrossRow& row = ticket.row;
+  row.number = 编辑框_检质证号->text_utf8();
+  row.date = text::now();
+  row.variety = 编辑框_品名->text_utf8();
+  row.address = 编辑框_住址->text_utf8();
+  row.card = 编辑框_卡号->text_utf8();
+  row.phone = 编辑框_电话->text_utf8();
+  row.name = 编辑框_姓名->text_utf8();
+  row.id_number = 编辑框_身份证号->text_utf8();
+  row.vehicle_type = 编辑框_车种->text_utf8();
+  row.plate = 编辑框_车牌号->text_utf8();
+  row.weigher = station().current_operator_name;
+  row.manual = ticket_manual_mode;
+  ticket.gross_text = 编辑框_毛重->text_utf8();
+  ticket.slot_rows = filled_slots(parameter_slots());
+
+  const GrossSaveResult result = tickets::save_gross_ticket(station().database, ticket);
+  if (const std::optional<SaveMessage> failure = gross_save_message(result)) {
+    message(failure->text, failure->title);
+    return;
+  }
+
+  // The seller, outside the ticket's transaction.
+  SellerBoxes boxes;
+  const std::pair<ui::EditBox*, std::pair<std::string*, std::optional<std::string>*>> columns[] = {
+      {编辑框_姓名, {&boxes.values.name, &boxes.update.name}},
+      {编辑框_身份证号, {&boxes.values.id_number, &boxes.update.id_number}},
+      {编辑框_住址, {&boxes.values.address, &boxes.update.address}},
+      {编辑框_电话, {&boxes.values.phone, &boxes.update.phone}},
+      {编辑框_车种, {&boxes.values.vehicle_type, &boxes.update.vehicle_type}},
+      {编辑框_车牌号, {&boxes.values.plate, &boxes.update.plate}},
+      {编辑框_卡号, {&boxes.values.card, &boxes.update.card}}};
+  for (const auto& [box, fields] : columns) {
+    *fields.first = box->text_utf8();
+    // A box the variety did not switch on, left empty, keeps what is stored.
+    if (box->isEnabled() || !box->text().isEmpty()) *fields.second = box->text_utf8();
+  }
+  if (!record_seller(station().database, current_seller_id, boxes)) {
+    message("保存售粮人信息失败", "错误提示");
+    return;
+  }
+  current_seller_id = 0;
+  message("保存成功!", "提示");
+}
+
+bool PurchaseTicketWindow::save_tare_ticket() {
+  ticket_manual_flag = ticket_gross_manual || ticket_manual_mode;
+  TareTicket ticket;
+  store::TareRow& row = ticket.row;
+  row.number = 编辑框_检质证号->text_utf8();
+  row.plate = 编辑框_车牌号->text_utf8();
+  row.card = 编辑框_卡号->text_utf8();
+  row.weight_deduction = computation.weight_deduction_total;
+  row.price_deduction = computation.price_deduction_total;
+  row.money_deduction = computation.money_deduction_total;
+  row.net_after_deductions = computation.net_after_deductions;
+  row.settlement_price = computation.settlement_price;
+  row.standard_price = computation.standard_price;
+  row.grain_value = computation.grain_value;
+  row.manual = ticket_manual_flag;
+  ticket.tare_text = 编辑框_皮重->text_utf8();
+  ticket.impurity_text = 编辑框_掺杂->text_utf8();
+  ticket.net_text = 编辑框_净重->text_utf8();
+  ticket.amount_text = 编辑框_金额->text_utf8();
+  ticket.slot_rows = filled_slots(parameter_slots());
+  ticket.price_items = computation.price_deduction_items;
+  ticket.weight_items = computation.weight_deduction_items;
+  ticket.money_items = computation.money_deduction_items;
+
+  const TareSaveStep step = tickets::save_tare_ticket(station().database, ticket,
+                                                      station().variants.get<shell::SchemaFact>().newer_columns);
+  if (const std::optional<SaveMessage> failure = tare_save_message(step)) {
+    message(failure->text, failure->title);
+    return false;
+  }
+  return true;
 }
 
 void PurchaseTicketWindow::open_colour_settings() {
@@ -386,6 +543,7 @@ void PurchaseTicketWindow::start_gross_pass() {
 }
 
 void PurchaseTicketWindow::recall_ticket(const store::TicketRow& t) {
+  computation.reset();
   ticket_first_pass = false;
   ticket_gross_manual = t.manual;
   const std::pair<ui::EditBox*, const std::string*> filled[] = {

@@ -8,9 +8,11 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "formulas/ticket_computation.h"
 #include "formulas/variables.h"
 #include "platform/ui/controls.h"
 #include "shell/windows/station_window.h"
@@ -32,6 +34,7 @@ class PurchaseTicketWindow : public shell::StationWindow {
   // `take_weight` takes the gross and the tare weight (the menu opener hands
   // station_weighing; tests a fake).
   PurchaseTicketWindow(shell::Station& station, TakeWeight take_weight, QWidget* parent = nullptr);
+  ~PurchaseTicketWindow() override;
 
   // The five display colours on the boxes and their captions.
   void apply_ticket_colours();
@@ -55,6 +58,9 @@ class PurchaseTicketWindow : public shell::StationWindow {
   // variety just picked.
   void choose_variety();
 
+  // 按钮_保存 (a click, or Enter on it): the gross or the tare save.
+  void save_ticket();
+
   // ---- window state ------------------------------------------------------------
   bool ticket_manual_mode = false;   // weights typed by hand (else the scale)
   bool ticket_first_pass = false;    // gross pass (else tare pass)
@@ -69,6 +75,10 @@ class PurchaseTicketWindow : public shell::StationWindow {
   QWidget* caret_window = nullptr;            // the box with the wide caret
   std::array<ui::Label*, kSlotCount> parameter_labels{};
   std::array<ui::EditBox*, kSlotCount> parameter_edits{};
+
+  // The price and amount computation of the tare pass and its results,
+  // which the tare save writes into the ticket.
+  formulas::TicketComputation computation;
 
   // ---- controls ---------------------------------------------------------------
   ui::ShapeBox* 外形框1;
@@ -165,10 +175,15 @@ class PurchaseTicketWindow : public shell::StationWindow {
   void on_got_focus(ui::EditBox* box, std::function<void()> handler);
   void on_lost_focus(ui::EditBox* box, std::function<void()> handler);
 
-  void save_ticket();
+  void start_price_entry();
+  void compute_ticket();
+  void save_gross_ticket();
+  bool save_tare_ticket();
   void clear_ticket();
   void open_colour_settings();
 
+  class Inputs;
+  std::unique_ptr<Inputs> inputs_;
   TakeWeight take_weight_;
   bool resetting_ = false;
 };
