@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "platform/ini/ini.h"
@@ -848,6 +849,21 @@ TEST_F(PurchaseWindowTest, AppliedColoursRecolourTheTicketWindow) {
   EXPECT_EQ(base_of(w->编辑框_金额), QColor(64, 64, 64));
   EXPECT_EQ(w->编辑框_姓名->text_utf8(), "") << "the ticket stays as it was";
   EXPECT_EQ(w->编辑框_品名->text_utf8(), "大豆");
+}
+
+TEST_F(PurchaseWindowTest, AColourFileThatCannotBeWrittenIsSilentAndTheColoursStillApply) {
+  std::filesystem::remove(path("config.ini"));
+  std::filesystem::create_directory(path("config.ini"));
+  auto w = open_window();
+  dialogs.expect_window<shell::ColourSettingsWindow>([&](shell::ColourSettingsWindow& c) {
+    dialogs.expect_colour().answer(QColor(255, 0, 0));
+    click(c.项目_前_颜色选择器);
+    click(c.应用颜色_按钮);  // no message
+  });
+  click(w->按钮2);
+  EXPECT_EQ(station.caption_text_colour, 0x0000FF);
+  EXPECT_EQ(w->标签_检质证号->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  EXPECT_TRUE(std::filesystem::is_directory(path("config.ini")));
 }
 
 TEST_F(PurchaseWindowTest, ClosingTheColourWindowWithoutApplyChangesNothing) {
