@@ -652,7 +652,9 @@ void DateBox::focusOutEvent(QFocusEvent* event) {
   if (gate_.report_out(*event)) emit lost_focus();
 }
 
-ColourPicker::ColourPicker(Dialogs& dialogs, QWidget* parent) : QPushButton(parent), dialogs_(dialogs) {
+ColourPicker::ColourPicker(Dialogs& dialogs, QWidget* parent) : ColourPicker(parent) { dialogs_ = &dialogs; }
+
+ColourPicker::ColourPicker(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
   setDefault(false);
   connect(this, &QPushButton::clicked, this, [this] { choose(); });
@@ -664,7 +666,8 @@ void ColourPicker::set_colour(long long windows_colour) {
 }
 
 void ColourPicker::choose() {
-  const std::optional<QColor> chosen = dialogs_.choose_colour(from_windows_colour(colour_), window());
+  if (!dialogs_) return;
+  const std::optional<QColor> chosen = dialogs_->choose_colour(from_windows_colour(colour_), window());
   if (!chosen) return;
   colour_ = to_windows_colour(*chosen);
   update();

@@ -419,11 +419,14 @@ class DateBox : public QDateEdit {
 };
 
 // Shows a colour; a click lets the user choose another one through the
-// dialog seam, and colour_chosen reports it.
+// dialog seam, and colour_chosen reports it. One made by a control table
+// gets its seam with set_dialogs; until then a click chooses nothing.
 class ColourPicker : public QPushButton {
   Q_OBJECT
  public:
   ColourPicker(Dialogs& dialogs, QWidget* parent = nullptr);
+  explicit ColourPicker(QWidget* parent);
+  void set_dialogs(Dialogs& dialogs) { dialogs_ = &dialogs; }
   void set_colour(long long windows_colour);
   long long colour() const { return colour_; }
 
@@ -435,7 +438,7 @@ class ColourPicker : public QPushButton {
 
  private:
   void choose();
-  Dialogs& dialogs_;
+  Dialogs* dialogs_ = nullptr;
   long long colour_ = 0;
 };
 
