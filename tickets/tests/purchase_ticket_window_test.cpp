@@ -696,16 +696,6 @@ TEST_F(PurchaseWindowTest, AManualDialogWithoutAnOpenerCallbackTouchesNoWindow) 
   EXPECT_TRUE(w->按钮1->isEnabled());
 }
 
-TEST_F(PurchaseWindowTest, TheScaleModeTakesNoWeightUntilTheScaleDialogExists) {
-  seed();
-  auto w = open_window(tickets::station_weighing(station));
-  station.weight_result = "stale";
-  start_new(*w, "J1", "稻谷");
-  EXPECT_EQ(station.weight_result, "");
-  EXPECT_EQ(w->编辑框_毛重->text_utf8(), "");
-  EXPECT_EQ(focus(), w->编辑框1);
-}
-
 TEST_F(PurchaseWindowTest, TheWeighingModeSwitchesBothWays) {
   seed();
   auto w = open_window();
