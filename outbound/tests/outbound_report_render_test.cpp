@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QTextLayout>
 
+#include <cstdio>
 #include <set>
+#include <string>
 
 #include "outbound/tests/outbound_report_fixture.h"
 #include "outbound/windows/outbound_query_window.h"
