@@ -1,6 +1,8 @@
 #include "outbound/windows/registration.h"
 
 #include "outbound/windows/customers_window.h"
+#include "outbound/windows/outbound_query_window.h"
+#include "outbound/windows/outbound_report_window.h"
 #include "outbound/windows/shipping_plans_window.h"
 #include "outbound/windows/transport_units_window.h"
 #include "shell/windows/main_window.h"
@@ -23,6 +25,8 @@ void register_windows(shell::Program& program) {
   program.menu.add("销售出库", "往来客户", modal<CustomersWindow>());
   program.menu.add("销售出库", "出库计划", modal<ShippingPlansWindow>());
   program.menu.add("销售出库", "运输单位", modal<TransportUnitsWindow>());
+  program.menu.add("销售出库", "出库查询", modal<OutboundQueryWindow>());
+  program.menu.add("销售出库", "出库报表", modal<OutboundReportWindow>());
 }
 
 }  // namespace outbound
