@@ -219,6 +219,22 @@ TEST_F(SellerWindowTest, EnterInTheSellerListPicksAsADoubleClickDoes) {
   EXPECT_FALSE(w->列表框->isVisible());
 }
 
+TEST_F(SellerWindowTest, ASellerGoneSinceTheLookupIsNotPicked) {
+  add_seller("王五", "2301", "东风乡", "139", "四轮车", "黑A1", "6222");
+  const long long second = add_seller("王五", "2302", "民主村", "137", "拖拉机", "黑B2", "6223");
+  auto w = open_window();
+  start_new(*w, "J1", "玉米");
+  type_text(w->编辑框_姓名, "王五");
+  press(w->编辑框_姓名, Qt::Key_Return);
+  ASSERT_TRUE(w->列表框->isVisible());
+  execute("DELETE FROM 售粮人 WHERE id = ?", {second});
+  choose_item(w->列表框, "王五 黑B2");
+  EXPECT_EQ(seller_boxes(*w), (Texts{"王五", "", "", "", "", "", ""}));
+  EXPECT_EQ(w->current_seller_id, 0);
+  EXPECT_EQ(focus(), w->编辑框_姓名);
+  EXPECT_FALSE(w->列表框->isVisible());
+}
+
 TEST_F(SellerWindowTest, APlateBoxThatIsOffLetsTheFocusMoveOnFromTheName) {
   add_seller("王五", "2301", "东风乡", "139", "四轮车", "黑A1", "6222");
   auto w = open_window();
