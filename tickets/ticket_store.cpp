@@ -181,7 +181,9 @@ bool update_seller(db::Connection& db, long long id, const SellerUpdate& u) {
   if (params.empty()) return true;
   sql += " WHERE id = ?";
   params.emplace_back(id);
-  return db.execute(sql, params);
+  // A seller deleted since the lookup changes no row: that is no record of
+  // the seller, and the save must say so.
+  return db.execute(sql, params) && db.changed_rows() == 1;
 }
 
 }  // namespace tickets::store

@@ -160,8 +160,8 @@ std::optional<Seller> seller_by_id(db::Connection& db, long long id);
 bool insert_seller(db::Connection& db, const Seller& seller);
 
 // The seven text columns of the seller `id`; a column given as nullopt keeps
-// its stored value. Nothing to write (all nullopt) succeeds without a
-// statement.
+// its stored value. False when no such seller is there any more. Nothing to
+// write (all nullopt) succeeds without a statement.
 struct SellerUpdate {
   std::optional<std::string> name, id_number, address, phone, vehicle_type, plate, card;
 };

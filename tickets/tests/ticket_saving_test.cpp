@@ -223,6 +223,10 @@ TEST_F(SavingCoreTest, TheSellerIsInsertedOrUpdatedByItsId) {
   boxes.update.plate = "黑A2";
   ASSERT_TRUE(tickets::record_seller(db_, id, boxes));
   EXPECT_EQ(rows("SELECT 车号, 住址 FROM 售粮人 ORDER BY id"), (Rows{{"黑A1", "东风乡"}, {"黑A2", "东风乡"}}));
+  // A seller deleted since the lookup is not recorded, and the save says so.
+  ASSERT_TRUE(db_.execute("DELETE FROM 售粮人 WHERE id = ?", {id}));
+  EXPECT_FALSE(tickets::record_seller(db_, id, boxes));
+  EXPECT_EQ(rows("SELECT count(*) FROM 售粮人"), (Rows{{"1"}}));
 }
 
 // ---- the tare save -----------------------------------------------------------------
