@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/db/schema.h"
 #include "platform/text/text.h"
 
 namespace outbound {
@@ -80,6 +81,10 @@ std::vector<std::string> outbound_template_names(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string outbound_ticket_report_query(const std::string& ticket_no) {
+  return "SELECT * FROM 检斤出库单 WHERE 单号 = " + db::schema::quote_text(ticket_no) + " ORDER BY id";
 }
 
 }  // namespace outbound

@@ -57,4 +57,9 @@ bool is_outbound_template_name(std::string_view name);
 // folder is missing.
 std::vector<std::string> outbound_template_names(const std::string& folder);
 
+// The print's detail query: every column of the tickets of that number, by
+// id; the number goes in as a literal with its single quotes doubled (the
+// report engine takes SQL text).
+std::string outbound_ticket_report_query(const std::string& ticket_no);
+
 }  // namespace outbound
