@@ -77,6 +77,27 @@ TEST_F(OutboundModifyTest, OpensWithTheFirstNumberAndItsControls) {
   for (ui::EditBox* box : w.form_boxes()) EXPECT_NE(find<ui::EditBox>(&w, box->objectName().toStdString()), nullptr);
 }
 
+TEST_F(OutboundModifyTest, EnterMovesFromBoxToBox) {
+  complete_ticket("CK00001", "黑A12345");
+  OutboundTicketModifyWindow& w = open();
+  press(w.编辑框1, Qt::Key_Return);
+  ASSERT_TRUE(w.loaded());
+  EXPECT_EQ(QApplication::focusWidget(), w.编辑框1) << "Enter there loads";
+  w.编辑框车号->setFocus();
+  settle();
+  std::vector<std::string> visited;
+  for (int i = 0; i < 17; ++i) {
+    visited.push_back(QApplication::focusWidget()->objectName().toStdString());
+    press(Qt::Key_Return);
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"编辑框车号", "编辑框运输单位", "编辑框司机", "编辑框电话", "编辑框计划号",
+                                               "编辑框合同号", "编辑框发货单位", "编辑框发货地点", "编辑框收货单位",
+                                               "编辑框收货地点", "编辑框品名", "编辑框货位", "编辑框毛重", "编辑框皮重",
+                                               "编辑框数量", "编辑框单价", "编辑框金额"}));
+  EXPECT_EQ(QApplication::focusWidget(), w.超级按钮1);
+  EXPECT_EQ(query("SELECT count(*) FROM 已改出库单"), (Rows{{"0"}})) << "Enter saves nothing on its way";
+}
+
 TEST_F(OutboundModifyTest, LoadingPutsThePrefixAndFindsNothingOrTheFirstRow) {
   complete_ticket("CK00012", "黑A12345");
   OutboundTicketModifyWindow& w = open();

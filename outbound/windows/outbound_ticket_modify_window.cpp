@@ -106,6 +106,14 @@ OutboundTicketModifyWindow::OutboundTicketModifyWindow(shell::Station& station, 
   });
   enter_moves_on(*this);
   编辑框1->set_enter_to_tab(false);  // Enter loads there
+  // Enter goes from box to box: a button in between would stop it, as Enter
+  // presses no button. The buttons beside the boxes are clicked.
+  for (ui::Button* button : {超级按钮3, 超级按钮4, 超级按钮5}) button->setFocusPolicy(Qt::NoFocus);
+  QWidget* order[] = {编辑框1,        编辑框车号,     编辑框运输单位, 编辑框司机,     编辑框电话,   编辑框计划号,
+                      编辑框合同号,   编辑框发货单位, 编辑框发货地点, 编辑框收货单位, 编辑框收货地点, 编辑框品名,
+                      编辑框货位,     编辑框毛重,     编辑框皮重,     编辑框数量,     编辑框单价,   编辑框金额,
+                      超级按钮1,      超级按钮2,      超级按钮6};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   编辑框1->set_key_down_handler([this](QKeyEvent& event) {
     if (!ui::is_enter(event)) return true;
     load_ticket();

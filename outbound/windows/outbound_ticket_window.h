@@ -14,6 +14,7 @@
 
 #include <QTimer>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,8 @@ class OutboundTicketWindow : public shell::StationWindow {
 
   tickets::TakeWeight take_weight_;
   OutboundTicketWindowVariant variant_;
+  // The captions and units of the ticket fields, shown and hidden with them.
+  std::array<ui::Label*, 20> field_captions_{};
 };
 
 }  // namespace outbound
