@@ -449,6 +449,16 @@ TEST_F(OutboundWeighingTest, ThePlanAndVarietyListsFillTheirBoxesAndMoveToTheSto
   settle();
   EXPECT_EQ(w.编辑框品名->text_utf8(), "大豆");
   EXPECT_EQ(focus_name(), "编辑框货位");
+  EXPECT_TRUE(w.列表框->isHidden()) << "the list goes with its focus";
+
+  // A list left for another control goes too.
+  press(w.编辑框品名, Qt::Key_Space);
+  ASSERT_TRUE(w.列表框->isVisible());
+  w.列表框->setFocus();
+  settle();
+  w.超级按钮清除->setFocus();
+  settle();
+  EXPECT_TRUE(w.列表框->isHidden());
 }
 
 TEST_F(OutboundWeighingTest, EachSharedBoxShowsItsHintAndEntersAnotherKindOfListHidden) {
