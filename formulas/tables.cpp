@@ -1,5 +1,6 @@
 #include "formulas/tables.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -27,6 +28,14 @@ double number_of(const db::Connection& db, int handle, std::string_view column) 
 }
 bool bool_of(const db::Connection& db, int handle, std::string_view column) {
   return db.field(handle, column).as_bool();
+}
+
+// Slot order: 参数编号 read as a number, ties kept in assignment order.
+template <class Row>
+void in_slot_order(std::vector<Row>& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return text::text_to_number(a.parameter_code) < text::text_to_number(b.parameter_code);
+  });
 }
 
 std::optional<int> run_in_transaction(db::Connection& db, const std::vector<Step>& steps) {
@@ -335,24 +344,28 @@ std::vector<ParameterDefault> entered_parameter_defaults(db::Connection& db,
                                                          std::string_view variety_code) {
   std::vector<ParameterDefault> rows;
   for_each_row(db,
-               "SELECT n.参数名, p.默认值 FROM 品种参数表 AS p INNER JOIN 参数名表 AS n "
+               "SELECT n.参数名, p.默认值, p.参数编号 FROM 品种参数表 AS p INNER JOIN 参数名表 AS n "
                "ON p.参数编号 = n.参数编号 WHERE p.品种编号 = ? AND n.输入 = TRUE ORDER BY p.rowid",
-               {variety_code},
-               [&](int h) { rows.push_back({text_of(db, h, "参数名"), text_of(db, h, "默认值")}); });
+               {variety_code}, [&](int h) {
+                 rows.push_back({text_of(db, h, "参数名"), text_of(db, h, "默认值"), text_of(db, h, "参数编号")});
+               });
+  in_slot_order(rows);
   return rows;
 }
 
 std::vector<ParameterCheck> checked_parameters(db::Connection& db, std::string_view variety_name) {
   std::vector<ParameterCheck> rows;
   for_each_row(db,
-               "SELECT n.参数名, p.最大值, p.最小值, p.长度 FROM (品种参数表 AS p "
+               "SELECT n.参数名, p.最大值, p.最小值, p.长度, p.参数编号 FROM (品种参数表 AS p "
                "INNER JOIN 品种表 AS v ON p.品种编号 = v.品种编号) "
                "INNER JOIN 参数名表 AS n ON p.参数编号 = n.参数编号 "
                "WHERE v.品名 = ? AND p.值检验 = TRUE ORDER BY p.rowid",
                {variety_name}, [&](int h) {
                  rows.push_back({text_of(db, h, "参数名"), number_of(db, h, "最大值"),
-                                 number_of(db, h, "最小值"), number_of(db, h, "长度")});
+                                 number_of(db, h, "最小值"), number_of(db, h, "长度"),
+                                 text_of(db, h, "参数编号")});
                });
+  in_slot_order(rows);
   return rows;
 }
 

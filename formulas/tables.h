@@ -206,21 +206,25 @@ RemoveParameterResult remove_variety_parameter(db::Connection& db, std::string_v
                                                std::string_view variety_code);
 
 // The entered parameters of a variety with their defaults (a ticket fills its
-// boxes with them when the variety is chosen).
+// boxes with them when the variety is chosen), in slot order: by 参数编号
+// read as a number (a text that is not one counts as 0; as text, "10" would
+// come before "2"), parameters of the same number in assignment order.
 struct ParameterDefault {
   std::string name;
   std::string default_value;
+  std::string parameter_code;  // 参数编号
 };
 std::vector<ParameterDefault> entered_parameter_defaults(db::Connection& db,
                                                          std::string_view variety_code);
 
 // The parameters whose entries are checked before a gross save, for a variety
-// by name.
+// by name, in the slot order of entered_parameter_defaults.
 struct ParameterCheck {
   std::string name;
   double maximum = 0;
   double minimum = 0;
   double length = 0;
+  std::string parameter_code;  // 参数编号
 };
 std::vector<ParameterCheck> checked_parameters(db::Connection& db, std::string_view variety_name);
 

@@ -13,9 +13,9 @@ std::string find_variable(const VariableList& list, std::string_view name) {
   return e ? e->value : std::string(kMissingVariable);
 }
 
-VariableList build_variable_list(const ParameterSlots& slots) {
+VariableList build_variable_list(const ParameterSlots& slot_values) {
   VariableList list;
-  for (const auto& [caption, box_text] : slots)
+  for (const auto& [caption, box_text] : slot_values)
     if (!caption.empty()) list.append(caption, box_text);
   return list;
 }

@@ -65,15 +65,16 @@ inline std::string find_modify_variable(const VariableList& list, std::string_vi
 }
 
 // The nine parameter slots of a ticket window, slot 1 first: (caption, box text).
+// (No parameter is named "slots" here: Qt's headers make that word a macro.)
 using ParameterSlots = std::array<std::pair<std::string, std::string>, 9>;
 
 // A fresh list with one entry (caption, box text) per slot whose caption is
 // not empty, in slot order.
-VariableList build_variable_list(const ParameterSlots& slots);
+VariableList build_variable_list(const ParameterSlots& slot_values);
 
 // The same, for the ticket modification window's slots.
-inline VariableList build_modify_variable_list(const ParameterSlots& slots) {
-  return build_variable_list(slots);
+inline VariableList build_modify_variable_list(const ParameterSlots& slot_values) {
+  return build_variable_list(slot_values);
 }
 
 // Shows one message to the clerk (an OK box without a title of its own).

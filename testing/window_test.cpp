@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <algorithm>
@@ -195,6 +197,37 @@ int WindowTest::select_item(ui::ComboBox* combo, const std::string& text) {
   return index;
 }
 
+std::vector<std::string> WindowTest::items(const ui::CheckListBox* list) {
+  std::vector<std::string> texts;
+  if (!list) return texts;
+  for (int i = 0; i < list->count(); ++i) texts.push_back(list->item_text(i));
+  return texts;
+}
+
+void WindowTest::tick_item(ui::CheckListBox* list, const std::string& text, bool ticked) {
+  if (!list) {
+    ADD_FAILURE() << "ticking \"" << text << "\" in no list";
+    return;
+  }
+  const int index = list->find_item(text);
+  if (index < 0) {
+    ADD_FAILURE() << "no item \"" << text << "\" in " << list->objectName().toStdString();
+    return;
+  }
+  if (list->is_ticked(index) == ticked) return;
+  list->scrollToItem(list->item(index));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(index)).center());
+  settle();
+  EXPECT_EQ(list->is_ticked(index), ticked) << "the click did not tick \"" << text << "\"";
+}
+
+std::vector<std::string> WindowTest::ticked_items(const ui::CheckListBox* list) {
+  std::vector<std::string> texts;
+  if (!list) return texts;
+  for (int i : list->ticked_indexes()) texts.push_back(list->item_text(i));
+  return texts;
+}
+
 std::vector<std::string> WindowTest::items(const ui::ListBox* list) {
   std::vector<std::string> texts;
   if (!list) return texts;
@@ -207,6 +240,113 @@ std::vector<std::string> WindowTest::items(const ui::ComboBox* combo) {
   if (!combo) return texts;
   for (int i = 0; i < combo->count(); ++i) texts.push_back(combo->item_text(i));
   return texts;
+}
+
+namespace {
+
+// The cell's centre in the grid's viewport, scrolled into view; false (and
+// a failure) outside the grid.
+bool cell_point(ui::Grid* grid, int row, int column, QPoint* at) {
+  if (!grid) {
+    ADD_FAILURE() << "no grid";
+    return false;
+  }
+  if (row < 0 || row >= grid->rowCount() || column < 0 || column >= grid->columnCount()) {
+    ADD_FAILURE() << "no cell (" << row << ", " << column << ") in " << grid->objectName().toStdString();
+    return false;
+  }
+  const QModelIndex index = grid->model()->index(row, column);
+  grid->scrollTo(index);
+  *at = grid->visualRect(index).center();
+  return true;
+}
+
+bool has_cell(const ui::Grid* grid, int row, int column) {
+  if (!grid) {
+    ADD_FAILURE() << "no grid";
+    return false;
+  }
+  if (row < 0 || row >= grid->rowCount() || column < 0 || column >= grid->columnCount()) {
+    ADD_FAILURE() << "no cell (" << row << ", " << column << ") in " << grid->objectName().toStdString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void WindowTest::click_cell(ui::Grid* grid, int row, int column) {
+  QPoint at;
+  if (!cell_point(grid, row, column, &at)) return;
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+  settle();
+}
+
+void WindowTest::double_click_cell(ui::Grid* grid, int row, int column) {
+  QPoint at;
+  if (!cell_point(grid, row, column, &at)) return;
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+  settle();
+}
+
+void WindowTest::right_click_cell(ui::Grid* grid, int row, int column) {
+  QPoint at;
+  if (!cell_point(grid, row, column, &at)) return;
+  const QPoint global = grid->viewport()->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(grid->viewport(), &press);
+  settle();
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(grid->viewport(), &release);
+  settle();
+}
+
+std::string WindowTest::cell_text(const ui::Grid* grid, int row, int column) {
+  return has_cell(grid, row, column) ? grid->cell(row, column) : std::string();
+}
+
+long long WindowTest::cell_colour(const ui::Grid* grid, int row, int column) {
+  return has_cell(grid, row, column) ? grid->cell_text_colour(row, column) : -1;
+}
+
+bool WindowTest::cell_ticked(const ui::Grid* grid, int row, int column) {
+  if (!has_cell(grid, row, column)) return false;
+  EXPECT_TRUE(grid->is_check_cell(row, column)) << "cell (" << row << ", " << column << ") has no check box";
+  return grid->is_ticked(row, column);
+}
+
+Rows WindowTest::grid_rows(const ui::Grid* grid) {
+  Rows rows;
+  if (!grid) {
+    ADD_FAILURE() << "no grid";
+    return rows;
+  }
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < grid->columnCount(); ++c) row.push_back(grid->cell(r, c));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void WindowTest::choose_menu_item(QMenu* menu, const std::string& name) {
+  if (!menu) {
+    ADD_FAILURE() << "choosing \"" << name << "\" in no menu";
+    return;
+  }
+  QAction* chosen = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->objectName().toStdString() == name) chosen = action;
+  if (!chosen) {
+    ADD_FAILURE() << "no item \"" << name << "\" in the menu " << menu->objectName().toStdString();
+    return;
+  }
+  if (!menu->isVisible()) ADD_FAILURE() << "the menu " << menu->objectName().toStdString() << " is not shown";
+  menu->hide();
+  settle();
+  chosen->trigger();
+  settle();
 }
 
 Rows WindowTest::query(const std::string& sql, const db::Params& params) {

@@ -36,8 +36,12 @@
 #include "testing/scripted_dialogs.h"
 #include "shell/windows/station.h"
 
+class QMenu;
+
 namespace ui {
+class CheckListBox;
 class ComboBox;
+class Grid;
 class ListBox;
 }  // namespace ui
 
@@ -90,6 +94,26 @@ class WindowTest : public ::testing::Test {
   // The texts of a list's items.
   std::vector<std::string> items(const ui::ListBox* list);
   std::vector<std::string> items(const ui::ComboBox* combo);
+  std::vector<std::string> items(const ui::CheckListBox* list);
+  // Ticks (or unticks) the item by a click on it when its tick differs.
+  void tick_item(ui::CheckListBox* list, const std::string& text, bool ticked = true);
+  // The texts of the ticked items, in list order.
+  std::vector<std::string> ticked_items(const ui::CheckListBox* list);
+
+  // Grids: a cell clicked with the left button (scrolled into view first),
+  // double-clicked, or the right button pressed and released over it; and
+  // what a cell shows. A cell outside the grid fails the test.
+  void click_cell(ui::Grid* grid, int row, int column);
+  void double_click_cell(ui::Grid* grid, int row, int column);
+  void right_click_cell(ui::Grid* grid, int row, int column);
+  std::string cell_text(const ui::Grid* grid, int row, int column);
+  long long cell_colour(const ui::Grid* grid, int row, int column);  // Windows value
+  bool cell_ticked(const ui::Grid* grid, int row, int column);
+  // Every data row's texts.
+  Rows grid_rows(const ui::Grid* grid);
+  // Chooses a pop-up menu's item by its object name, as a click on it
+  // does: the menu closes, then the item runs.
+  void choose_menu_item(QMenu* menu, const std::string& name);
 
   // ---- the data file and the folder --------------------------------------------------
 

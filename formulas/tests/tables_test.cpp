@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formulas/tables.h"
@@ -499,7 +500,8 @@ TEST_F(TablesTest, TicketReadsOfTheAssignedParameters) {
   for (const t::ParameterDefault& d : t::entered_parameter_defaults(db_, "01")) {
     defaults.push_back(d.name + "=" + d.default_value);
   }
-  EXPECT_EQ(defaults, (std::vector<std::string>{"水分=14.5", "等级=1"}));
+  // By number, whatever the order of assignment.
+  EXPECT_EQ(defaults, (std::vector<std::string>{"等级=1", "水分=14.5"}));
 
   const std::vector<t::ParameterCheck> checks = t::checked_parameters(db_, "玉米");
   ASSERT_EQ(checks.size(), 1u);
@@ -508,6 +510,27 @@ TEST_F(TablesTest, TicketReadsOfTheAssignedParameters) {
   EXPECT_DOUBLE_EQ(checks[0].maximum, 30);
   EXPECT_DOUBLE_EQ(checks[0].length, 4);
   EXPECT_TRUE(t::checked_parameters(db_, "小麦").empty());
+}
+
+TEST_F(TablesTest, SlotOrderReadsTheParameterNumberAsANumber) {
+  seed();
+  // Assigned in the order 10, 2 (by seed), 3, x, 02; as text "10" would come
+  // before "2", and "x" counts as 0. Equal numbers ("2" and "02") keep their
+  // assignment order.
+  for (const auto& [code, name] : std::vector<std::pair<const char*, const char*>>{
+           {"10", "杂质"}, {"3", "容重"}, {"x", "色泽"}, {"02", "出糙"}}) {
+    ASSERT_TRUE(t::insert_parameter_name(db_, code, name, true));
+  }
+  ASSERT_TRUE(db_.execute("DELETE FROM 品种参数表 WHERE 品种编号 = '01'"));
+  for (const char* code : {"10", "2", "3", "x", "02"}) {
+    ASSERT_TRUE(t::insert_variety_parameter(db_, {code, "01", true, "0", "100", "9", code}));
+  }
+  std::vector<std::string> in_order;
+  for (const t::ParameterDefault& d : t::entered_parameter_defaults(db_, "01")) in_order.push_back(d.name);
+  EXPECT_EQ(in_order, (std::vector<std::string>{"色泽", "水分", "出糙", "容重", "杂质"}));
+  std::vector<std::string> checked;
+  for (const t::ParameterCheck& c : t::checked_parameters(db_, "玉米")) checked.push_back(c.name);
+  EXPECT_EQ(checked, in_order);
 }
 
 // ---- 参数计算表 ---------------------------------------------------------------

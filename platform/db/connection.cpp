@@ -119,6 +119,22 @@ std::string stored_date_text(const QDateTime& t) {
   return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
+// What a read-only connection says when it refuses a statement; the report
+// windows show it after "查询失败：".
+constexpr const char* kRefusedWrite = "只读连接不执行改动数据的语句";
+constexpr const char* kRefusedNoRows = "只读连接只执行查询语句";
+constexpr const char* kRefusedAttach = "只读连接不附加其他数据文件";
+
+// A read-only connection's authorizer: ATTACH and DETACH never, whatever
+// the statement around them (SQLite counts them as read-only).
+int read_only_authorizer(void* user, int action, const char*, const char*, const char*, const char*) {
+  if (action == SQLITE_ATTACH || action == SQLITE_DETACH) {
+    *static_cast<bool*>(user) = true;
+    return SQLITE_DENY;
+  }
+  return SQLITE_OK;
+}
+
 }  // namespace
 
 struct Connection::Impl {
@@ -142,6 +158,10 @@ struct Connection::Impl {
   long long changed = 0;
   std::function<bool(std::string_view)> statement_hook;
   int busy_timeout_ms = kBusyTimeoutMs;
+
+  // Opened with Access::ReadOnly; attach_refused is set by its authorizer.
+  bool read_only = false;
+  bool attach_refused = false;
 
   // The state in which the stored queries were last found in step.
   bool views_known = false;
@@ -173,6 +193,7 @@ struct Connection::Impl {
     }
     path.clear();
     views_known = false;
+    read_only = false;
   }
 
   bool prepare_fixed(const char* sql, sqlite3_stmt** out) {
@@ -202,6 +223,8 @@ struct Connection::Impl {
   // Before a statement that reads a stored query: rebuild the views when the
   // set of names (or the schema) changed since they were last found in step.
   void ensure_views() {
+    // A read-only connection reads the views as the file holds them.
+    if (read_only) return;
     bool ok1, ok2;
     const long long generation = read_single(generation_stmt, &ok1);
     const long long schema = read_single(schema_version_stmt, &ok2);
@@ -245,11 +268,18 @@ struct Connection::Impl {
     if (c->reads_views) ensure_views();
     const char* tail = nullptr;
     const std::string& sql = c->translated.sql;
+    attach_refused = false;
     if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &c->stmt,
                            &tail) != SQLITE_OK ||
         !c->stmt) {
       set_error();
+      if (attach_refused) error = kRefusedAttach;
       if (!c->stmt) error = error.empty() ? "empty statement" : error;
+      sqlite3_finalize(c->stmt);
+      return nullptr;
+    }
+    if (read_only && (!sqlite3_stmt_readonly(c->stmt) || sqlite3_column_count(c->stmt) == 0)) {
+      error = !sqlite3_stmt_readonly(c->stmt) ? kRefusedWrite : kRefusedNoRows;
       sqlite3_finalize(c->stmt);
       return nullptr;
     }
@@ -459,17 +489,20 @@ struct Connection::Impl {
 Connection::Connection() : d_(std::make_unique<Impl>()) {}
 Connection::~Connection() = default;
 
-bool Connection::open(const std::string& path, const std::string& password) {
+bool Connection::open(const std::string& path, const std::string& password, Access access) {
   close();
   std::string why;
   if (!looks_like_data_file(path, &why)) {
     d_->error = why;
     return false;
   }
+  const bool read_only = access == Access::ReadOnly;
   sqlite3* db = nullptr;
   // NOMUTEX: the connection belongs to the GUI thread alone, so SQLite need
   // not lock around every call.
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+  const int rc = sqlite3_open_v2(path.c_str(), &db,
+                                 (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
+                                     SQLITE_OPEN_EXRESCODE,
                                  nullptr);
   if (rc != SQLITE_OK) {
     d_->error = db ? sqlite3_errmsg(db) : "cannot open";
@@ -487,15 +520,24 @@ bool Connection::open(const std::string& path, const std::string& password) {
     d_->error = why;
     return false;
   }
-  // Rollback journal: a copy of the closed or idle file is always whole.
-  sqlite3_stmt* st = nullptr;
-  bool journal_ok = false;
-  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=DELETE", -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW) {
-    const unsigned char* mode = sqlite3_column_text(st, 0);
-    journal_ok = mode && std::strcmp(reinterpret_cast<const char*>(mode), "delete") == 0;
+  // Rollback journal: a copy of the closed or idle file is always whole. The
+  // writing connections keep the file in that mode; a reader takes it as it is.
+  bool journal_ok = true;
+  if (!read_only) {
+    sqlite3_stmt* st = nullptr;
+    journal_ok = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=DELETE", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+      const unsigned char* mode = sqlite3_column_text(st, 0);
+      journal_ok = mode && std::strcmp(reinterpret_cast<const char*>(mode), "delete") == 0;
+    }
+    sqlite3_finalize(st);
+  } else {
+    // Besides the read-only file: no temporary table or view either.
+    journal_ok = sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr) == SQLITE_OK;
+    d_->read_only = true;
+    sqlite3_set_authorizer(db, read_only_authorizer, &d_->attach_refused);
   }
-  sqlite3_finalize(st);
   const DerivedViews* views = installed_derived_views();
   const bool view_functions_ok = !views || !views->register_functions || views->register_functions(db);
   if (!journal_ok || !register_station_functions(db) || !view_functions_ok || !d_->prepare_fixed("BEGIN IMMEDIATE", &d_->begin_stmt) ||
@@ -520,6 +562,7 @@ void Connection::close() {
 }
 
 bool Connection::is_open() const { return d_->db != nullptr; }
+bool Connection::is_read_only() const { return d_->db != nullptr && d_->read_only; }
 const std::string& Connection::path() const { return d_->path; }
 
 bool Connection::execute(std::string_view sql, const Params& params) { return d_->run(sql, params, nullptr); }

@@ -89,13 +89,25 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
+  // How a connection may use its file.
+  //
+  // ReadOnly (the report engine's): SQLite opens the file read-only, and the
+  // connection runs queries only: a statement that SQLite does not judge
+  // read-only (sqlite3_stmt_readonly: DELETE, VACUUM INTO ...), one that
+  // gives no rows (BEGIN, PRAGMA x = y) and ATTACH / DETACH are refused with
+  // a reason in last_error(). It never rebuilds the derived views: it reads
+  // them as the file holds them, so the connection that writes brings them
+  // in step first (bring_views_in_step).
+  enum class Access { ReadWrite, ReadOnly };
+
   // Opens an existing data file (never creates one) and checks the password
   // against the salted hash kept in the file. False for a missing file, a
   // file that is not a data file or a wrong password; the file is untouched.
-  bool open(const std::string& path, const std::string& password);
+  bool open(const std::string& path, const std::string& password, Access access = Access::ReadWrite);
   // Closes every recordset and the file. Safe when not open.
   void close();
   bool is_open() const;
+  bool is_read_only() const;
   const std::string& path() const;
 
   // One statement that returns no rows. The statement is in the Jet dialect

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace db {
@@ -70,6 +71,33 @@ void fn_datediff(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int64(ctx, b - a);
 }
 
+// The civil date of a day number (inverse of days_from_civil).
+void civil_from_days(long long z, int* y, int* m, int* d) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long year = static_cast<long long>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *y = static_cast<int>(year + (*m <= 2));
+}
+
+void fn_day_start(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  long long day;
+  if (!day_number(argv[0], &day) || sqlite3_value_numeric_type(argv[1]) != SQLITE_INTEGER) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  int y, m, d;
+  civil_from_days(day + sqlite3_value_int64(argv[1]), &y, &m, &d);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d 00:00:00", y, m, d);
+  sqlite3_result_text(ctx, buf, -1, SQLITE_TRANSIENT);
+}
+
 void fn_round(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   for (int i = 0; i < argc; ++i)
     if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
@@ -102,6 +130,8 @@ bool register_station_functions(sqlite3* db) {
              SQLITE_OK &&
          sqlite3_create_function_v2(db, "datediff", 3, det, nullptr, fn_datediff, nullptr, nullptr, nullptr) ==
              SQLITE_OK &&
+         sqlite3_create_function_v2(db, "station_day_start", 2, det, nullptr, fn_day_start, nullptr, nullptr,
+                                    nullptr) == SQLITE_OK &&
          sqlite3_create_function_v2(db, "round", 1, det, nullptr, fn_round, nullptr, nullptr, nullptr) ==
              SQLITE_OK &&
          sqlite3_create_function_v2(db, "round", 2, det, nullptr, fn_round, nullptr, nullptr, nullptr) ==

@@ -11,6 +11,9 @@ namespace db {
 //                  boundaries from a to b (b's day minus a's day); NULL when a
 //                  or b is NULL; an error for another interval or a value
 //                  that is not a date
+// station_day_start(t, n)  the start of the day n days after the day of the
+//                  date text t, 'YYYY-MM-DD 00:00:00'; NULL when t is no
+//                  date (the Jet adapter's day ranges of datediff over Now())
 // round(x[, n])    half away from zero on the decimal form of x
 //                  (text::round_decimal), the rounding of every other figure
 //                  of the program; Jet's own Round rounds halves to even, so

@@ -2,6 +2,8 @@
 
 #include "platform/db/schema.h"
 
+#include <QDate>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -163,9 +165,13 @@ bool read_int(std::string_view s, std::size_t* pos, int max_digits, int* value) 
 
 bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-// #y-m-d#, #y/m/d#, with an optional " h:m" or " h:m:s": the station's
-// stored date text, or false for anything else.
-bool translate_date(std::string_view lit, std::string* out) {
+struct DateParts {
+  int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
+};
+
+// #y-m-d#, #y/m/d#, with an optional " h:m" or " h:m:s"; false for anything
+// else.
+bool parse_date(std::string_view lit, DateParts* parts) {
   std::string_view body = lit.substr(1, lit.size() - 2);
   while (!body.empty() && is_space(body.front())) body.remove_prefix(1);
   while (!body.empty() && is_space(body.back())) body.remove_suffix(1);
@@ -197,10 +203,26 @@ bool translate_date(std::string_view lit, std::string* out) {
   if (y < 1 || m < 1 || m > 12 || d < 1) return false;
   const int month_days = days[m - 1] + (m == 2 && leap(y) ? 1 : 0);
   if (d > month_days || hh > 23 || mm > 59 || ss > 59) return false;
+  *parts = {y, m, d, hh, mm, ss};
+  return true;
+}
+
+// The date literal as the station's stored date text.
+bool translate_date(std::string_view lit, std::string* out) {
+  DateParts p;
+  if (!parse_date(lit, &p)) return false;
   char buf[80];
-  std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d %02d:%02d:%02d'", y, m, d, hh, mm, ss);
+  std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d %02d:%02d:%02d'", p.y, p.m, p.d, p.hh, p.mm, p.ss);
   out->append(buf);
   return true;
+}
+
+// The start of the day `offset` days after the literal's day, as stored.
+std::string day_start_text(const DateParts& p, int offset) {
+  const QDate day = QDate(p.y, p.m, p.d).addDays(offset);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d 00:00:00'", day.year(), day.month(), day.day());
+  return buf;
 }
 
 void append_quoted_name(std::string* out, std::string_view name) { out->append(schema::quote_name(name)); }
@@ -217,6 +239,106 @@ struct PendingLimit {
   int depth;
   std::string_view count;
 };
+
+// dateDiff('d', column, date) compared with 0 by "=", "<=" or ">=" (the
+// date a literal or Now()): the same day range as a comparison of the
+// column itself, which an index on it serves; a function call hides the
+// column from the index. datediff gives the days from the column's day to
+// the date's, so
+//   = 0   ->  column >= day start AND column < next day start
+//   <= 0  ->  column >= day start        (on or after the day)
+//   >= 0  ->  column < next day start    (on or before the day)
+// A NULL column fails both forms alike. The bounds of Now() are computed
+// from the station clock each time the statement runs (station_day_start).
+// Every other use of datediff stays the function: another interval, another
+// comparison, the date first, or an operator that binds tighter on either
+// side.
+void rewrite_day_ranges(const std::vector<Token>& toks, const std::vector<std::size_t>& sig, std::vector<bool>* skip,
+                        std::vector<std::string>* replacement, std::vector<bool>* replaced) {
+  auto at = [&](std::size_t p) -> const Token* { return p < sig.size() ? &toks[sig[p]] : nullptr; };
+  auto word_in = [](const Token* t, std::initializer_list<const char*> words) {
+    if (!t || t->kind != Tok::Word) return false;
+    for (const char* w : words)
+      if (equals_word(t->text, w)) return true;
+    return false;
+  };
+  for (std::size_t p = 0; p < sig.size(); ++p) {
+    if (!is_word(toks[sig[p]], "DATEDIFF") || (*skip)[sig[p]]) continue;
+    // What stands before: the start of a condition.
+    const Token* before = p > 0 ? at(p - 1) : nullptr;
+    if (!before || !(is_punct(*before, '(') || word_in(before, {"WHERE", "AND", "OR", "NOT", "ON", "HAVING", "WHEN"})))
+      continue;
+    std::size_t q = p + 1;
+    if (!at(q) || !is_punct(*at(q), '(')) continue;
+    ++q;
+    const Token* interval = at(q++);
+    if (!interval || interval->kind != Tok::String || !(interval->text == "'d'" || interval->text == "'D'")) continue;
+    if (!at(q) || !is_punct(*at(q), ',')) continue;
+    ++q;
+    // The column: a name, optionally qualified.
+    std::string column;
+    bool name_ok = false;
+    for (;;) {
+      const Token* n = at(q);
+      if (!n || !(n->kind == Tok::Word || n->kind == Tok::Bracket || n->kind == Tok::Quoted)) break;
+      if (n->kind == Tok::Word && word_in(n, {"NOW", "NULL", "TRUE", "FALSE"})) break;
+      if (n->kind == Tok::Bracket) {
+        const std::string_view inner = n->text.substr(1, n->text.size() - 2);
+        if (inner.empty()) break;
+        column += schema::quote_name(inner);
+      } else {
+        column.append(n->text);
+      }
+      ++q;
+      if (at(q) && is_punct(*at(q), '.')) {
+        column += '.';
+        ++q;
+        continue;
+      }
+      name_ok = true;
+      break;
+    }
+    if (!name_ok || !at(q) || !is_punct(*at(q), ',')) continue;
+    ++q;
+    // The date: a literal or Now().
+    std::string lo, hi;
+    const Token* date = at(q);
+    if (date && date->kind == Tok::Date) {
+      DateParts parts;
+      if (!parse_date(date->text, &parts)) continue;  // the main pass refuses it
+      lo = day_start_text(parts, 0);
+      hi = day_start_text(parts, 1);
+      ++q;
+    } else if (word_in(date, {"NOW"}) && at(q + 1) && is_punct(*at(q + 1), '(') && at(q + 2) &&
+               is_punct(*at(q + 2), ')')) {
+      lo = "station_day_start(now(), 0)";
+      hi = "station_day_start(now(), 1)";
+      q += 3;
+    } else {
+      continue;
+    }
+    if (!at(q) || !is_punct(*at(q), ')')) continue;
+    ++q;
+    const Token* op = at(q++);
+    if (!op || op->kind != Tok::Punct || !(op->text == "=" || op->text == "<=" || op->text == ">=")) continue;
+    const Token* zero = at(q);
+    if (!zero || zero->kind != Tok::Number || zero->text != "0") continue;
+    const Token* after = at(q + 1);
+    if (after && !is_punct(*after, ')') &&
+        !word_in(after, {"AND", "OR", "ORDER", "GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT", "LIMIT", "THEN",
+                         "ELSE", "END", "WHEN"}))
+      continue;
+    std::string range = "(";
+    if (op->text == "=") range += column + " >= " + lo + " AND " + column + " < " + hi;
+    else if (op->text == "<=") range += column + " >= " + lo;
+    else range += column + " < " + hi;
+    range += ")";
+    (*replacement)[sig[p]] = std::move(range);
+    (*replaced)[sig[p]] = true;
+    for (std::size_t i = sig[p] + 1; i <= sig[q]; ++i) (*skip)[i] = true;
+    p = q;
+  }
+}
 
 }  // namespace
 
@@ -306,6 +428,8 @@ std::optional<JetStatement> translate_jet(std::string_view jet, std::string* err
       }
     }
   }
+
+  rewrite_day_ranges(toks, sig, &skip, &replacement, &replaced);
 
   std::vector<PendingLimit> limits;
   int depth = 0;

@@ -9,6 +9,9 @@
 //   DELETE * FROM t                               -> DELETE FROM t
 //   @@IDENTITY                                    -> last_insert_rowid()
 //   ALTER TABLE t ADD [COLUMN] c <Jet type>       -> the station's column form
+//   dateDiff('d', col, #d#) = 0 / <= 0 / >= 0      -> the same day range on col
+//     (also with Now() for the date): an index on the column serves it; see
+//     rewrite_day_ranges in jet.cpp for exactly which forms
 //   one trailing ";"                              -> dropped
 // datediff, Now() and round are SQL functions of the connection
 // (platform/db/functions.h), so they pass unchanged.

@@ -266,12 +266,19 @@ const std::vector<Table>& tables() {
 // Lookups the windows make by these columns.
 const char* const kIndexes[] = {
     "CREATE INDEX \"收购数据表_日期\" ON \"收购数据表\" (\"日期\")",
+    // The ticket choice looks for the few tickets with a balance among all.
+    "CREATE INDEX \"收购数据表_余额\" ON \"收购数据表\" (\"余额\")",
     "CREATE INDEX \"收购数据扩展表_票\" ON \"收购数据扩展表\" (\"检质证号\", \"参数名\")",
     "CREATE INDEX \"收购数据扩展表_名\" ON \"收购数据扩展表\" (\"参数名\")",
     "CREATE INDEX \"售粮人_姓名\" ON \"售粮人\" (\"姓名\")",
-    "CREATE INDEX \"付款单_单号\" ON \"付款单\" (\"单号\")",
+    // Voucher numbers never repeat; the payment records then read each line
+    // with its one voucher without going through the view's join.
+    "CREATE UNIQUE INDEX \"付款单_单号\" ON \"付款单\" (\"单号\")",
     "CREATE INDEX \"付款明细_付款单号\" ON \"付款明细\" (\"付款单号\")",
     "CREATE INDEX \"付款明细_检质证号\" ON \"付款明细\" (\"检质证号\")",
+    // The payment records count, total and page the lines from this index
+    // without reading the lines themselves.
+    "CREATE INDEX \"付款明细_实付\" ON \"付款明细\" (\"ID\", \"实付金额\")",
     "CREATE INDEX \"参数计算表_品种\" ON \"参数计算表\" (\"品种编号\")",
     "CREATE INDEX \"检斤出库单_单号\" ON \"检斤出库单\" (\"单号\")",
     "CREATE INDEX \"检斤出库单_车号\" ON \"检斤出库单\" (\"车号\")",

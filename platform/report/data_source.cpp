@@ -10,6 +10,14 @@ int Table::column_index(std::string_view name) const {
   return -1;
 }
 
+std::shared_ptr<const Table> DataSource::fetch_shared(const std::string& connection, const std::string& sql,
+                                                     std::string* error) {
+  auto table = std::make_shared<Table>();
+  if (fetch(connection, sql, table.get())) return table;
+  if (error) *error = "查询没有结果";
+  return nullptr;
+}
+
 namespace {
 
 std::string_view trim(std::string_view s) {

@@ -38,11 +38,21 @@ class DataSource {
   // Runs one query over the data the connection string names. False, with
   // `out` empty, when the connection or the query fails.
   virtual bool fetch(const std::string& connection, const std::string& sql, Table* out) = 0;
+
+  // The same as a table the engine may share without copying it; null when
+  // the connection or the query fails, with the reason in `error`. By
+  // default through fetch(), with a reason of no detail.
+  virtual std::shared_ptr<const Table> fetch_shared(const std::string& connection, const std::string& sql,
+                                                    std::string* error);
 };
 
 // Reads the data file through the data layer: each fetch opens its own
-// connection (password checked, stored-query views regenerated), reads every
-// row and closes the connection again, so no report ever holds the file open.
+// read-only connection (password checked), reads every row and closes the
+// connection again, so no report ever holds the file open. Only queries run:
+// a statement that would change the data file, or ATTACH, is refused with
+// its reason (db::Connection::Access::ReadOnly). The stored-query views are
+// read as the file holds them: the program's own connection brings them in
+// step before a run (Report::set_before_run).
 std::shared_ptr<DataSource> data_file_source();
 
 }  // namespace report

@@ -1,4 +1,5 @@
-// The report engine's own reads of the data file, through the data layer.
+// The report engine's own reads of the data file, through the data layer,
+// on a connection that only reads.
 #include "platform/db/connection.h"
 #include "platform/report/data_source.h"
 
@@ -27,16 +28,27 @@ Value to_report_value(const db::Value& v) {
 class DataFileSource : public DataSource {
  public:
   bool fetch(const std::string& connection, const std::string& sql, Table* out) override {
-    *out = Table();
+    std::string error;
+    auto table = fetch_shared(connection, sql, &error);
+    *out = table ? *table : Table();
+    return table != nullptr;
+  }
+
+  std::shared_ptr<const Table> fetch_shared(const std::string& connection, const std::string& sql,
+                                            std::string* error) override {
+    auto fail = [&](std::string why) -> std::shared_ptr<const Table> {
+      if (error) *error = std::move(why);
+      return nullptr;
+    };
     const ConnectionInfo info = parse_connection_string(connection);
-    if (!info.valid || sql.empty()) return false;
+    if (!info.valid) return fail("连接串没有数据文件");
+    if (sql.empty()) return fail("没有查询语句");
     db::Connection db;
-    if (!db.open(info.path, info.password)) return false;
+    if (!db.open(info.path, info.password, db::Connection::Access::ReadOnly))
+      return fail("打开数据文件失败：" + db.last_error());
     const int handle = db.query(sql);
-    if (handle == 0) {
-      db.close();
-      return false;
-    }
+    if (handle == 0) return fail(db.last_error());
+    auto out = std::make_shared<Table>();
     const int n = db.field_count(handle);
     out->columns.reserve(static_cast<std::size_t>(n));
     for (int k = 1; k <= n; ++k) out->columns.push_back(db.field_name(handle, k));
@@ -50,7 +62,7 @@ class DataFileSource : public DataSource {
     }
     db.close_recordset(handle);
     db.close();
-    return true;
+    return out;
   }
 };
 

@@ -33,17 +33,28 @@ class DisplayModel : public QAbstractTableModel {
     return parent.isValid() || !data_ ? 0 : static_cast<int>(data_->titles.size());
   }
 
+  // The rows changed in place (labels placed anew).
+  void refresh_all() {
+    if (!data_ || data_->rows.empty() || data_->titles.empty()) return;
+    emit dataChanged(index(0, 0), index(rowCount({}) - 1, columnCount({}) - 1));
+  }
+
   QVariant data(const QModelIndex& index, int role) const override {
     if (!data_ || !index.isValid()) return {};
     const DisplayRow& row = data_->rows[static_cast<std::size_t>(index.row())];
-    const auto col = static_cast<std::size_t>(index.column());
     switch (role) {
       case Qt::DisplayRole:
-        return col < row.cells.size() ? row.cells[col] : QString();
+        return data_->cell(index.row(), index.column());
       case Qt::TextAlignmentRole: {
-        const int code = col < data_->aligns.size() ? data_->aligns[col] : align::kMiddleLeft;
-        Qt::Alignment a = Qt::AlignVCenter;
+        const int code = data_->cell_align(index.row(), index.column());
+        Qt::Alignment a;
         a |= (code & align::kCenter) ? Qt::AlignHCenter : (code & align::kRight) ? Qt::AlignRight : Qt::AlignLeft;
+        // A record row is one line; a total or label may sit at the bottom
+        // or top of its cell as its box says.
+        a |= row.kind == DisplayRow::Record ? Qt::AlignVCenter
+             : (code & align::kTop)         ? Qt::AlignTop
+             : (code & align::kBottom)      ? Qt::AlignBottom
+                                            : Qt::AlignVCenter;
         return static_cast<int>(a);
       }
       case Qt::FontRole:
@@ -118,7 +129,10 @@ DisplayViewer::DisplayViewer(QWidget* parent) : QWidget(parent) {
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid_->verticalHeader()->setDefaultSectionSize(22);
+  grid_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   layout->addWidget(grid_, 1);
+  connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+          [this](int value) { header_area_->horizontalScrollBar()->setValue(value); });
   connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid() && current_record() >= 0) emit row_activated();
   });
@@ -174,15 +188,21 @@ void DisplayViewer::lay_out() {
   header_area_->setVisible(has_header);
   footer_->setVisible(data_.footer_height_mm > 0);
   grid_->setVisible(has_grid || !has_header);
-  // With a grid the header keeps its own height; without one it takes the
-  // whole viewer.
   auto* layout = static_cast<QVBoxLayout*>(this->layout());
   if (has_grid) {
-    int needed = header_->height() + 2;
-    if (header_->width() > width()) needed += header_area_->horizontalScrollBar()->sizeHint().height();
-    header_area_->setMaximumHeight(std::min(needed, std::max(60, height() / 2)));
+    // The header keeps its own height and scrolls sideways with the grid
+    // (the grid's scroll bar serves both).
+    header_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header_area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const int needed = header_->height() + 2;
+    header_area_->setMinimumHeight(0);
+    header_area_->setMaximumHeight(QWIDGETSIZE_MAX);
+    header_area_->setFixedHeight(std::min(needed, std::max(60, height() / 2)));
     layout->setStretchFactor(header_area_, 0);
   } else {
+    // Without a grid the header takes the whole viewer.
+    header_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    header_area_->setMinimumHeight(0);
     header_area_->setMaximumHeight(QWIDGETSIZE_MAX);
     layout->setStretchFactor(header_area_, 1);
   }
@@ -192,11 +212,16 @@ void DisplayViewer::update_columns() {
   if (!report_) return;
   const double px_per_cm = logicalDpiX() / 2.54;
   const auto& columns = report_->detail().columns;
+  std::vector<bool> hidden;
   for (int c = 0; c < model_->columnCount({}); ++c) {
     const Column* col = c < static_cast<int>(columns.size()) ? &columns[static_cast<std::size_t>(c)] : nullptr;
-    grid_->setColumnHidden(c, col && !col->visible);
+    hidden.push_back(col && !col->visible);
+    grid_->setColumnHidden(c, hidden.back());
     if (col) grid_->setColumnWidth(c, std::max(20, static_cast<int>(std::lround(col->width * px_per_cm))));
   }
+  // The group rows' labels move with what is shown.
+  place_labels(data_, hidden);
+  model_->refresh_all();
 }
 
 bool DisplayViewer::hide_column(std::string_view name) {
@@ -224,8 +249,7 @@ int DisplayViewer::current_record() const {
 std::string DisplayViewer::column0_text() const {
   const int row = current_row();
   if (current_record() < 0) return {};
-  const DisplayRow& r = data_.rows[static_cast<std::size_t>(row)];
-  return r.cells.empty() ? std::string() : r.cells.front().toStdString();
+  return data_.cell(row, 0).toStdString();
 }
 
 int DisplayViewer::row_count() const { return static_cast<int>(data_.rows.size()); }
@@ -233,9 +257,8 @@ int DisplayViewer::row_count() const { return static_cast<int>(data_.rows.size()
 std::vector<std::string> DisplayViewer::row_texts(int row) const {
   std::vector<std::string> out;
   if (row < 0 || row >= row_count()) return out;
-  const DisplayRow& r = data_.rows[static_cast<std::size_t>(row)];
-  for (std::size_t c = 0; c < r.cells.size(); ++c)
-    if (!grid_->isColumnHidden(static_cast<int>(c))) out.push_back(r.cells[c].toStdString());
+  for (int c = 0; c < static_cast<int>(data_.titles.size()); ++c)
+    if (!grid_->isColumnHidden(c)) out.push_back(data_.cell(row, c).toStdString());
   return out;
 }
 

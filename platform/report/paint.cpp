@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace report {
 namespace {
@@ -223,7 +224,23 @@ void paint_page(QPainter& painter, const Document& document, int index, double p
   if (index < 0 || index >= static_cast<int>(document.pages.size())) return;
   const Page& page = document.pages[index];
   const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96.0;
-  const FontSet fonts(document, px_per_mm, dpi > 0 ? dpi : 96.0);
+  // The fonts of the last painted page serve the next one at the same scale
+  // (a long report paints hundreds of pages). Never destroyed: its raw
+  // fonts must not outlive the application at exit.
+  struct FontCache {
+    std::vector<FontSpec> specs;
+    double px_per_mm = 0, dpi = 0;
+    std::unique_ptr<FontSet> fonts;
+  };
+  static FontCache* const cache = new FontCache;
+  const double device_dpi = dpi > 0 ? dpi : 96.0;
+  if (!cache->fonts || cache->px_per_mm != px_per_mm || cache->dpi != device_dpi || !(cache->specs == document.fonts)) {
+    cache->fonts = std::make_unique<FontSet>(document, px_per_mm, device_dpi);
+    cache->specs = document.fonts;
+    cache->px_per_mm = px_per_mm;
+    cache->dpi = device_dpi;
+  }
+  const FontSet& fonts = *cache->fonts;
   auto px = [&](double mm) { return mm * px_per_mm; };
 
   painter.save();

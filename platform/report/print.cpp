@@ -1,5 +1,6 @@
 // Printing and previewing: a real printer through Qt (CUPS), or a PDF file.
 #include "platform/report/detail/document.h"
+#include "platform/report/detail/runner.h"
 #include "platform/report/print_viewer.h"
 
 #include <QApplication>
@@ -50,19 +51,63 @@ void Report::tell(const std::string& text) {
   run_dialog(box);
 }
 
+namespace {
+
+// The printer a print goes to: the output file, the named printer or the
+// default one. False, with the reason, when there is no such printer.
+bool choose_printer(QPrinter& printer, const std::string& output_file, const std::string& printer_name,
+                    std::string* why) {
+  if (!output_file.empty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(output_file));
+    return true;
+  }
+  if (!printer_name.empty()) printer.setPrinterName(QString::fromStdString(printer_name));
+  // Qt falls back to a PDF writer without a file when there is no such
+  // printer: that is no print.
+  if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty()) {
+    *why = printer_name.empty() ? "打印失败：没有可用的打印机" : "打印失败：找不到打印机 " + printer_name;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Report::paint_pages(QPrinter& printer, bool tell_failures) {
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    if (tell_failures)
+      tell(printer.outputFormat() == QPrinter::PdfFormat
+               ? "打印失败：无法写入文件 " + printer.outputFileName().toStdString()
+               : "打印失败：打印机 " + printer.printerName().toStdString() + " 不能打印");
+    return false;
+  }
+  const double px_per_mm = printer.resolution() / 25.4;
+  bool ok = true;
+  int painted = 0;
+  run_before_run();
+  Document document;
+  Runner(*this).run_pages(document, [&](Document& doc, int page) {
+    if (ok) {
+      if (painted > 0 && !printer.newPage()) ok = false;
+      if (ok) paint_page(painter, doc, page, px_per_mm);
+      ++painted;
+    }
+    // Painted: its content is no longer needed.
+    std::vector<Item>().swap(doc.pages[static_cast<std::size_t>(page)].items);
+  });
+  if (!painter.end()) ok = false;
+  if (!ok && tell_failures) tell("打印失败");
+  return ok;
+}
+
 bool Report::print_document(const Document& document, bool show_dialog) {
   QPrinter printer(QPrinter::HighResolution);
-  if (!print_output_file_.empty()) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(print_output_file_));
-  } else {
-    if (!printer_name_.empty()) printer.setPrinterName(QString::fromStdString(printer_name_));
-    // Qt falls back to a PDF writer without a file when there is no such
-    // printer: that is no print.
-    if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty()) {
-      tell(printer_name_.empty() ? "打印失败：没有可用的打印机" : "打印失败：找不到打印机 " + printer_name_);
-      return false;
-    }
+  std::string why;
+  if (!choose_printer(printer, print_output_file_, printer_name_, &why)) {
+    tell(why);
+    return false;
   }
   printer.setFullPage(true);
   printer.setPageLayout(page_layout(document.setup));
@@ -96,26 +141,33 @@ bool Report::print_document(const Document& document, bool show_dialog) {
   return true;
 }
 
-bool Report::print(bool show_dialog) { return print_document(make_document(), show_dialog); }
+bool Report::print(bool show_dialog) {
+  QPrinter printer(QPrinter::HighResolution);
+  std::string why;
+  if (!choose_printer(printer, print_output_file_, printer_name_, &why)) {
+    tell(why);
+    return false;
+  }
+  printer.setFullPage(true);
+  printer.setPageLayout(page_layout(page_));
+  printer.setDocName(QString::fromStdString(template_path_.empty() ? std::string("report") : template_path_));
+  if (show_dialog) {
+    QPrintDialog dialog(&printer, dialog_parent_.data());
+    dialog.setObjectName("打印对话框");
+    if (run_dialog(dialog) != QDialog::Accepted) return false;
+  }
+  if (!paint_pages(printer, true)) return false;
+  fire_print_finished();
+  return true;
+}
 
 bool Report::export_pdf(const std::string& path) {
-  const Document doc = make_document();
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(path));
   printer.setFullPage(true);
-  printer.setPageLayout(page_layout(doc.setup));
-  QPainter painter;
-  if (!painter.begin(&printer)) return false;
-  const double px_per_mm = printer.resolution() / 25.4;
-  for (int i = 0; i < static_cast<int>(doc.pages.size()); ++i) {
-    if (i > 0 && !printer.newPage()) {
-      painter.end();
-      return false;
-    }
-    paint_page(painter, doc, i, px_per_mm);
-  }
-  return painter.end();
+  printer.setPageLayout(page_layout(page_));
+  return paint_pages(printer, false);
 }
 
 bool Report::print_preview(bool modal) {

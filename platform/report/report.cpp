@@ -126,6 +126,7 @@ void Report::clear() {
   data_.reset();
   field_columns_.clear();
   current_ = -1;
+  query_error_.clear();
 }
 
 bool Report::set_property(std::string_view name, const std::string& value) {
@@ -254,13 +255,25 @@ void Report::fire_print_finished() {
   if (events_) emit events_->print_finished();
 }
 
+void Report::run_before_run() {
+  if (before_run_ && !running_) before_run_();
+}
+
+Report& Report::root() {
+  Report* r = this;
+  while (r->parent_) r = r->parent_;
+  return *r;
+}
+
 Document Report::make_document() {
+  run_before_run();
   Document doc;
   Runner(*this).run_pages(doc);
   return doc;
 }
 
 DisplayData Report::make_display() {
+  run_before_run();
   DisplayData data;
   Runner(*this).run_display(data);
   return data;

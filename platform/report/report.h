@@ -24,6 +24,7 @@
 #include <vector>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 namespace report {
@@ -220,6 +221,18 @@ class Report {
   void set_data_source(std::shared_ptr<DataSource> source);
   DataSource* data_source() const;
 
+  // Why a query of the last run failed (or was refused): the first failure
+  // among the detail query, the report's own record set and its
+  // sub-reports' queries; "" when every query of that run ran (SQL "" is no
+  // failure). The rows of a failed query stay empty, so the report shows
+  // nothing; the caller tells the user why.
+  const std::string& query_error() const { return query_error_; }
+
+  // Called at the start of every run, before any query is read (start and
+  // refresh of a viewer, print, preview, PDF): the program brings what the
+  // engine's read-only connection reads (the stored-query views) in step.
+  void set_before_run(std::function<void()> hook) { before_run_ = std::move(hook); }
+
   // ---- parameters ----
   bool has_parameter(std::string_view name) const;
   // Sets a parameter from a text; a name the template lacks does nothing.
@@ -259,12 +272,17 @@ class Report {
 
   // Prints: show_dialog offers the printer dialog first. True only when the
   // pages reached the printer (or the output file); then print-finished is
-  // raised. A failure is told through the message hook.
+  // raised. A failure is told through the message hook. Each page is
+  // painted as soon as it is laid out and then dropped, so a long report
+  // never holds its pages; one that shows the page count ([#页数#]) is
+  // first laid out once without content to count them (no per-record
+  // events in that pass).
   bool print(bool show_dialog);
   // Opens the pages in a preview window; modal waits until it is closed.
   bool print_preview(bool modal);
-  // Lays the report out and writes it as a PDF file.
+  // Lays the report out and writes it as a PDF file, page by page as print.
   bool export_pdf(const std::string& path);
+  // Prints pages made before (a print viewer's).
   bool print_document(const Document& document, bool show_dialog);
 
   // Prints go to this PDF file in place of the printer ("" = the printer).
@@ -295,6 +313,10 @@ class Report {
 
   void fire_fetch_record();
   void fire_print_finished();
+  void run_before_run();
+  Report& root();
+  // Lays the pages out and paints each on `painter` as soon as it is done.
+  bool paint_pages(QPrinter& printer, bool tell_failures);
 
   bool loaded_ = false;
   std::string template_path_;
@@ -308,6 +330,8 @@ class Report {
   std::string record_connection_, record_sql_;
 
   // Filled by a run.
+  std::string query_error_;
+  std::function<void()> before_run_;
   std::shared_ptr<const Table> data_;
   std::vector<int> field_columns_;  // per declared field: its column in data_, -1
   int current_ = -1;

@@ -25,10 +25,13 @@ void Flow::put(Block& block, double y) {
     it.y += y;
     if (it.page_vars) {
       it.text.replace(QChar(kPageNumberMark), number);
-      if (it.text.contains(QChar(kPageCountMark))) {
-        has_page_count_ = true;
-      } else {
+      if (!it.text.contains(QChar(kPageCountMark))) {
         it.page_vars = false;
+      } else if (known_page_count > 0) {
+        it.text.replace(QChar(kPageCountMark), QString::number(known_page_count));
+        it.page_vars = false;
+      } else {
+        has_page_count_ = true;
       }
     }
     page.items.push_back(std::move(it));
@@ -54,6 +57,7 @@ void PageFlow::place(Block&& block) {
   if (document_.pages.empty() || !started_) new_page();
   if (!fresh_ && y_ + block.height > body_bottom() + 1e-6) {
     end_page();
+    if (page_done) page_done(page_number() - 1);
     new_page();
   }
   put(block, y_);
@@ -100,6 +104,7 @@ void PageFlow::finish() {
   if (!started_) new_page();
   end_page();
   Flow::finish();
+  if (page_done) page_done(page_number() - 1);
 }
 
 ContinuousFlow::ContinuousFlow(Document& document) : Flow(document) {
@@ -151,21 +156,53 @@ std::string Runner::record_connection(const Report& r) {
   return r.parent_ ? detail_connection(*r.parent_) : std::string();
 }
 
+void Runner::record_error(const std::string& why) {
+  const std::string text = why.empty() ? std::string("查询失败") : why;
+  if (report_.query_error_.empty()) report_.query_error_ = text;
+  Report& root = report_.root();
+  if (root.query_error_.empty()) root.query_error_ = text;
+}
+
+namespace {
+
+// The rows as the runner reads them: every row as wide as the columns,
+// whatever the source handed over (copied only when one is not).
+std::shared_ptr<const Table> squared(std::shared_ptr<const Table> t) {
+  const std::size_t n = t->columns.size();
+  if (std::all_of(t->rows.begin(), t->rows.end(), [n](const std::vector<Value>& r) { return r.size() == n; }))
+    return t;
+  auto copy = std::make_shared<Table>(*t);
+  for (auto& row : copy->rows) row.resize(n);
+  return copy;
+}
+
+}  // namespace
+
 void Runner::fetch() {
-  auto detail = std::make_shared<Table>();
   DataSource* source = report_.data_source();
-  if (!report_.detail_.sql.empty() && source) {
-    if (!source->fetch(detail_connection(report_), report_.detail_.sql, detail.get())) *detail = Table();
+  if (!reuse_data_ || !detail_) {
+    detail_.reset();
+    if (!report_.detail_.sql.empty() && source) {
+      std::string why;
+      if (auto rows = source->fetch_shared(detail_connection(report_), report_.detail_.sql, &why)) {
+        detail_ = squared(std::move(rows));
+      } else {
+        record_error(why);
+      }
+    }
+    if (!detail_) detail_ = std::make_shared<const Table>();
+    record_ = Table();
+    if (!report_.record_sql_.empty() && source) {
+      std::string why;
+      if (auto rows = source->fetch_shared(record_connection(report_), report_.record_sql_, &why)) {
+        record_ = *squared(std::move(rows));
+      } else {
+        record_error(why);
+      }
+    }
   }
-  // Every row as wide as the columns, whatever the source handed over.
-  for (auto& row : detail->rows) row.resize(detail->columns.size());
-  report_.data_ = detail;
-  data_ = detail.get();
-  record_ = Table();
-  if (!report_.record_sql_.empty() && source) {
-    if (!source->fetch(record_connection(report_), report_.record_sql_, &record_)) record_ = Table();
-    for (auto& row : record_.rows) row.resize(record_.columns.size());
-  }
+  report_.data_ = detail_;
+  data_ = detail_.get();
 
   // Fields: declared ones by their column, then every result column.
   report_.field_columns_.clear();
@@ -270,7 +307,7 @@ FontSpec Runner::font_for(const Control& c, const Band& band, const FontSpec& se
   return section;
 }
 
-double Runner::sum(const std::string& column, int begin, int end) const {
+int Runner::sum_index(const std::string& column) const {
   int col = -1;
   for (const RunColumn& rc : columns_)
     if (same_name(rc.column.name, column)) {
@@ -278,6 +315,11 @@ double Runner::sum(const std::string& column, int begin, int end) const {
       break;
     }
   if (col < 0) col = data_index_of_field(column, nullptr);
+  return col;
+}
+
+double Runner::sum(const std::string& column, int begin, int end) const {
+  const int col = sum_index(column);
   if (col < 0) return 0.0;
   double total = 0.0;
   for (int r = std::max(0, begin); r < end && r < static_cast<int>(data_->rows.size()); ++r)
@@ -294,6 +336,9 @@ std::string Runner::summary_text(const Control& c, const Range& range) const {
         break;
       }
   }
+  // A column the rows lack has no total, as its cells are blank (rows of no
+  // query at all still total 0).
+  if (!data_->columns.empty() && sum_index(c.sum_column) < 0) return {};
   return format_number(sum(c.sum_column, range.begin, range.end), format);
 }
 
@@ -333,6 +378,7 @@ void Runner::add_text(Block& b, Flow& flow, const Control& c, const FontSpec& fo
 
 void Runner::add_control(Block& b, Flow& flow, const Control& c, const Band& band, const FontSpec& section,
                          const Range& range, double y0) const {
+  if (measure_only_) return;  // the counting pass needs the heights only
   const double x = x_origin_ + c.left * 10.0;
   const double y = std::max(0.0, c.top - y0) * 10.0;
   const double w = c.width * 10.0;
@@ -404,16 +450,20 @@ void Runner::emit_band(Band& band, Flow& flow, const FontSpec& section, const Ra
   // Controls above the first sub-report print before it; the others print
   // after the sub-report they start at or below, keeping their distance to
   // its bottom.
+  // A segment without height is still placed when it has controls, whatever
+  // they show, so the pages break alike in the counting pass.
   auto segment = [&](double from_top, double origin, double to, bool last) {
     Block b;
     b.height = std::max(0.0, ((last ? band.height : to) - origin) * 10.0);
+    bool any = false;
     for (int i = 0; i < band.control_count(); ++i) {
       const Control* c = band.control_at(i);
       if (c->kind == ControlKind::SubReport) continue;
       if (c->top < from_top - 1e-9 || (!last && c->top >= to - 1e-9)) continue;
+      any = true;
       add_control(b, flow, *c, band, section, range, origin);
     }
-    if (b.height > 0 || !b.items.empty()) flow.place(std::move(b));
+    if (b.height > 0 || any) flow.place(std::move(b));
   };
   double from_top = 0, origin = 0;
   for (int index : subs) {
@@ -423,6 +473,7 @@ void Runner::emit_band(Band& band, Flow& flow, const FontSpec& section, const Ra
     Report& child = *sub->report;
     child.parent_ = &report_;
     Runner inner(child, x_origin_ + sub->left * 10.0);
+    inner.measure_only_ = measure_only_;
     inner.run_into(flow);
     from_top = sub->top;
     origin = sub->top + sub->height;
@@ -435,6 +486,7 @@ Block Runner::title_block(Flow& flow) const {
   const DetailGrid& d = report_.detail_;
   if (!d.show_title || d.title_height <= 0 || grid_right_ <= d.left * 10.0) return b;
   b.height = d.title_height * 10.0;
+  if (measure_only_) return b;
   FontSpec font = d.title_font.value_or(d.font.value_or(report_.font_));
   if (!d.title_font) font.bold = true;
   const int f = flow.font_index(font);
@@ -477,6 +529,7 @@ Block Runner::row_block(Flow& flow) const {
   const DetailGrid& d = report_.detail_;
   if (grid_right_ <= d.left * 10.0) return b;
   b.height = d.row_height * 10.0;
+  if (measure_only_) return b;
   const int f = flow.font_index(d.font.value_or(report_.font_));
   const auto& row = data_->rows[static_cast<std::size_t>(report_.current_)];
   for (const RunColumn& rc : columns_) {
@@ -523,27 +576,45 @@ void Runner::group_band(int g, bool header, Flow* flow, DisplayData* display, co
     emit_band(band, *flow, section, range);
     return;
   }
+  band_row(band, header ? DisplayRow::GroupHeader : DisplayRow::GroupFooter, display, range);
+}
+
+void Runner::band_row(Band& band, DisplayRow::Kind kind, DisplayData* display, const Range& range) {
   if (!band.visible || band.height <= 0) return;
   DisplayRow row;
-  row.kind = header ? DisplayRow::GroupHeader : DisplayRow::GroupFooter;
+  row.kind = kind;
   row.cells.assign(columns_.size(), QString());
+  row.cell_aligns.assign(columns_.size(), 0);
   bool any = false;
+  // A label belongs to the column it was drawn over with every column shown,
+  // so hiding a column moves no label onto another one's total.
+  std::vector<double> full_x;
+  full_x.reserve(columns_.size());
+  double x_all = report_.detail_.left * 10.0;
+  for (const RunColumn& rc : columns_) {
+    full_x.push_back(x_all);
+    x_all += rc.column.width * 10.0;
+  }
   for (int i = 0; i < band.control_count(); ++i) {
     const Control& c = *band.control_at(i);
-    QString text;
-    int target = -1;
     if (c.kind == ControlKind::SummaryBox) {
       const std::string& under = c.align_column.empty() ? c.sum_column : c.align_column;
+      int target = -1;
       for (std::size_t k = 0; k < columns_.size(); ++k)
         if (same_name(columns_[k].column.name, under)) target = static_cast<int>(k);
-      text = qs(summary_text(c, range));
+      const QString text = qs(summary_text(c, range));
+      if (target < 0 || text.isEmpty()) continue;
+      QString& cell = row.cells[static_cast<std::size_t>(target)];
+      cell = cell.isEmpty() ? text : cell + ' ' + text;
+      row.cell_aligns[static_cast<std::size_t>(target)] = c.text_align;
+      any = true;
     } else if (c.kind == ControlKind::StaticBox || c.kind == ControlKind::MemoBox ||
                c.kind == ControlKind::FieldBox) {
       const double x = c.left * 10.0;
-      for (std::size_t k = 0; k < columns_.size(); ++k) {
-        const RunColumn& rc = columns_[k];
-        if (rc.column.visible && x >= rc.x - 1e-6 && x < rc.x + rc.column.width * 10.0) target = static_cast<int>(k);
-      }
+      int home = -1;
+      for (std::size_t k = 0; k < columns_.size(); ++k)
+        if (x >= full_x[k] - 1e-6 && x < full_x[k] + columns_[k].column.width * 10.0) home = static_cast<int>(k);
+      QString text;
       if (c.kind == ControlKind::StaticBox) {
         text = qs(c.text);
       } else if (c.kind == ControlKind::MemoBox) {
@@ -555,11 +626,10 @@ void Runner::group_band(int g, bool header, Flow* flow, DisplayData* display, co
         if (const Value* v = lookup(c.field, &field_format))
           text = qs(format_value(*v, c.format.empty() ? field_format : c.format));
       }
+      if (home < 0 || text.isEmpty()) continue;
+      row.labels.push_back({home, text, c.text_align});
+      any = true;
     }
-    if (target < 0 || text.isEmpty()) continue;
-    QString& cell = row.cells[static_cast<std::size_t>(target)];
-    cell = cell.isEmpty() ? text : cell + ' ' + text;
-    any = true;
   }
   if (any) display->rows.push_back(std::move(row));
 }
@@ -580,7 +650,7 @@ void Runner::records(Flow* flow, DisplayData* display) {
         for (int g = groups - 1; g >= level; --g) group_band(g, false, flow, display, {begins[g], i});
       }
       report_.current_ = i;
-      report_.fire_fetch_record();
+      fire_record();
     }
     if (level >= 0) {
       for (int g = level; g < groups; ++g) {
@@ -593,19 +663,10 @@ void Runner::records(Flow* flow, DisplayData* display) {
       if (row.height > 0) flow->place(std::move(row));
       emit_band(report_.detail_.content, *flow, detail_font, {i, i + 1});
     } else {
+      // Its cells are made when the viewer shows them (DisplayData::cell).
       DisplayRow row;
       row.kind = DisplayRow::Record;
       row.record = i;
-      row.cells.reserve(columns_.size());
-      const auto& values = data_->rows[static_cast<std::size_t>(i)];
-      for (const RunColumn& rc : columns_) {
-        if (rc.data_index < 0) {
-          row.cells.emplace_back();
-          continue;
-        }
-        const Value& v = values[static_cast<std::size_t>(rc.data_index)];
-        row.cells.push_back(qs(format_value(v, rc.column.format.empty() ? rc.field_format : rc.column.format)));
-      }
       display->rows.push_back(std::move(row));
     }
   }
@@ -615,11 +676,16 @@ void Runner::records(Flow* flow, DisplayData* display) {
   }
 }
 
+void Runner::fire_record() {
+  if (!measure_only_) report_.fire_fetch_record();
+}
+
 void Runner::start_run() {
   report_.running_ = true;
+  if (!reuse_data_) report_.query_error_.clear();
   fetch();
   report_.current_ = data_->rows.empty() ? -1 : 0;
-  if (report_.current_ == 0) report_.fire_fetch_record();
+  if (report_.current_ == 0) fire_record();
 }
 
 void Runner::end_run() { report_.running_ = false; }
@@ -640,14 +706,64 @@ void Runner::run_into(Flow& flow) {
   end_run();
 }
 
-void Runner::run_pages(Document& document) {
+bool Runner::uses_page_count(Report& r) {
+  auto in_text = [](const std::string& t) {
+    for (std::size_t open = t.find("[#"); open != std::string::npos; open = t.find("[#", open + 2)) {
+      const std::size_t close = t.find("#]", open + 2);
+      if (close == std::string::npos) return false;
+      std::string name = t.substr(open + 2, close - open - 2);
+      if (const auto colon = name.find(':'); colon != std::string::npos) name.resize(colon);
+      if (is_page_count(name)) return true;
+    }
+    return false;
+  };
+  std::function<bool(Report&)> report_uses;
+  auto band_uses = [&](Band& band) {
+    for (int i = 0; i < band.control_count(); ++i) {
+      Control* c = band.control_at(i);
+      if (c->kind == ControlKind::MemoBox && in_text(c->text)) return true;
+      if (c->kind == ControlKind::SubReport && c->report && report_uses(*c->report)) return true;
+    }
+    return false;
+  };
+  report_uses = [&](Report& rep) {
+    for (Band* band : {&rep.report_header_, &rep.page_header_, &rep.page_footer_, &rep.report_footer_,
+                       &rep.detail_.content})
+      if (band_uses(*band)) return true;
+    for (Group& g : rep.detail_.groups)
+      if (band_uses(g.header) || band_uses(g.footer)) return true;
+    return false;
+  };
+  return report_uses(r);
+}
+
+void Runner::run_pages(Document& document, const PageSink& sink) {
+  int count = 0;
+  if (sink && !report_.running_ && uses_page_count(report_)) {
+    // Count the pages without keeping them, so each page of the real pass
+    // can go to the sink as soon as it is done.
+    Document counted;
+    measure_only_ = true;
+    lay_out_pages(counted, {}, 0);
+    measure_only_ = false;
+    count = static_cast<int>(counted.pages.size());
+    reuse_data_ = true;
+  }
+  lay_out_pages(document, sink, count);
+  reuse_data_ = false;
+}
+
+void Runner::lay_out_pages(Document& document, const PageSink& sink, int known_page_count) {
   document = Document();
   document.setup = report_.page_;
   if (report_.running_) {
     document.pages.emplace_back();
+    if (sink) sink(document, 0);
     return;
   }
   PageFlow flow(document);
+  flow.known_page_count = known_page_count;
+  if (sink) flow.page_done = [&](int page) { sink(document, page); };
   x_origin_ = report_.page_.margin_left * 10.0;
   bool in_detail = false;
 
@@ -724,10 +840,14 @@ void Runner::run_display(DisplayData& out) {
   out.footer.setup = report_.page_;
   if (report_.running_) return;
   start_run();
+  out.table = detail_;
   for (const RunColumn& rc : columns_) {
     out.titles.push_back(qs(rc.column.title));
     out.aligns.push_back(rc.column.text_align);
+    out.cell_columns.push_back(rc.data_index);
+    out.cell_formats.push_back(rc.column.format.empty() ? rc.field_format : rc.column.format);
   }
+  out.rows.reserve(data_->rows.size() + 1);
   const Range all{0, static_cast<int>(data_->rows.size())};
   x_origin_ = 0;
   {
@@ -739,7 +859,20 @@ void Runner::run_display(DisplayData& out) {
     out.header_height_mm = header.height();
   }
   records(nullptr, &out);
-  {
+  // A report footer with totals is the grid's last row, each total under
+  // its column (a page of its own below the grid would not follow the
+  // grid's columns); any other report footer shows below the grid.
+  const Band& report_footer = report_.report_footer_;
+  const bool totals = std::any_of(report_footer.controls().begin(), report_footer.controls().end(),
+                                  [](const auto& c) { return c->kind == ControlKind::SummaryBox; });
+  if (totals) {
+    // Without rows (no query, or one that failed) the grid stays empty.
+    if (!data_->rows.empty()) {
+      prefer_record_ = true;
+      band_row(report_.report_footer_, DisplayRow::ReportFooter, &out, all);
+      prefer_record_ = false;
+    }
+  } else {
     ContinuousFlow footer(out.footer);
     prefer_record_ = true;
     emit_band(report_.report_footer_, footer, report_.font_, all);
@@ -747,7 +880,84 @@ void Runner::run_display(DisplayData& out) {
     footer.finish();
     out.footer_height_mm = footer.height();
   }
+  std::vector<bool> hidden;
+  for (const RunColumn& rc : columns_) hidden.push_back(!rc.column.visible);
+  place_labels(out, hidden);
   end_run();
+}
+
+// ---------------------------------------------------------- display data ----
+
+QString DisplayData::cell(int row, int column) const {
+  if (row < 0 || row >= static_cast<int>(rows.size()) || column < 0) return {};
+  const DisplayRow& r = rows[static_cast<std::size_t>(row)];
+  const auto c = static_cast<std::size_t>(column);
+  if (r.kind != DisplayRow::Record) {
+    if (c < r.cells.size() && !r.cells[c].isEmpty()) return r.cells[c];
+    return c < r.label_cells.size() ? r.label_cells[c] : QString();
+  }
+  if (!table || c >= cell_columns.size() || cell_columns[c] < 0 || r.record < 0 ||
+      r.record >= static_cast<int>(table->rows.size()))
+    return {};
+  const auto& values = table->rows[static_cast<std::size_t>(r.record)];
+  const auto col = static_cast<std::size_t>(cell_columns[c]);
+  return col < values.size() ? qs(format_value(values[col], cell_formats[c])) : QString();
+}
+
+int DisplayData::cell_align(int row, int column) const {
+  const int fallback = column >= 0 && column < static_cast<int>(aligns.size()) ? aligns[static_cast<std::size_t>(column)]
+                                                                               : align::kMiddleLeft;
+  if (row < 0 || row >= static_cast<int>(rows.size()) || column < 0) return fallback;
+  const DisplayRow& r = rows[static_cast<std::size_t>(row)];
+  const auto c = static_cast<std::size_t>(column);
+  if (r.kind == DisplayRow::Record) return fallback;
+  if (c < r.cells.size() && !r.cells[c].isEmpty())
+    return c < r.cell_aligns.size() && r.cell_aligns[c] ? r.cell_aligns[c] : fallback;
+  if (c < r.label_cells.size() && !r.label_cells[c].isEmpty())
+    return c < r.label_aligns.size() && r.label_aligns[c] ? r.label_aligns[c] : fallback;
+  return fallback;
+}
+
+void place_labels(DisplayData& data, const std::vector<bool>& hidden) {
+  for (DisplayRow& row : data.rows) {
+    if (row.kind == DisplayRow::Record) continue;
+    const int n = static_cast<int>(row.cells.size());
+    const auto at = [](int k) { return static_cast<std::size_t>(k); };
+    row.label_cells.assign(at(n), QString());
+    row.label_aligns.assign(at(n), 0);
+    auto shown = [&](int k) { return k >= 0 && k < n && !(k < static_cast<int>(hidden.size()) && hidden[at(k)]); };
+    // The column whose labels a cell holds (-1: none).
+    std::vector<int> owner(at(n), -1);
+    auto put = [&](int k, const DisplayRow::Label& label) {
+      QString& cell = row.label_cells[at(k)];
+      cell = cell.isEmpty() ? label.text : cell + ' ' + label.text;
+      if (!row.label_aligns[at(k)]) row.label_aligns[at(k)] = label.align;
+      owner[at(k)] = label.column;
+    };
+    // First every label that can stay in its own column, then the others
+    // into the nearest cell that holds nothing (or their fellows).
+    std::vector<bool> placed(row.labels.size(), false);
+    for (std::size_t i = 0; i < row.labels.size(); ++i) {
+      const DisplayRow::Label& label = row.labels[i];
+      if (shown(label.column) && row.cells[at(label.column)].isEmpty()) {
+        put(label.column, label);
+        placed[i] = true;
+      }
+    }
+    auto takes = [&](int k, int home) {
+      return shown(k) && row.cells[at(k)].isEmpty() && (owner[at(k)] < 0 || owner[at(k)] == home);
+    };
+    for (std::size_t i = 0; i < row.labels.size(); ++i) {
+      if (placed[i]) continue;
+      const DisplayRow::Label& label = row.labels[i];
+      int target = -1;
+      for (int k = label.column + 1; k < n && target < 0; ++k)
+        if (takes(k, label.column)) target = k;
+      for (int k = label.column - 1; k >= 0 && target < 0; --k)
+        if (takes(k, label.column)) target = k;
+      if (target >= 0) put(target, label);
+    }
+  }
 }
 
 }  // namespace report

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionButton>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -279,6 +280,41 @@ void Label::set_back_colour(long long windows_colour) {
   ui::set_back_colour(*this, windows_colour);
 }
 
+LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  QFont f = font();
+  f.setUnderline(true);
+  setFont(f);
+  QPalette p = palette();
+  p.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  setPalette(p);
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+void LinkLabel::keyPressEvent(QKeyEvent* event) {
+  if (is_enter(*event) || event->key() == Qt::Key_Space) {
+    event->accept();
+    emit clicked();
+    return;
+  }
+  QLabel::keyPressEvent(event);
+}
+
+void LinkLabel::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  if (!hasFocus()) return;
+  QPainter painter(this);
+  QStyleOptionFocusRect option;
+  option.initFrom(this);
+  option.rect = contentsRect();
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
 Button::Button(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
   gate_.attach(this, [this] { emit lost_focus(); });
   setAutoDefault(false);
@@ -502,6 +538,79 @@ void Grid::select_row(int row) {
   selectRow(row);
 }
 
+void Grid::set_cell_text_colour(int row, int column, long long windows_colour) {
+  if (QTableWidgetItem* it = item(row, column)) {
+    it->setForeground(from_windows_colour(windows_colour));
+    it->setData(Qt::UserRole + 1, QVariant::fromValue(windows_colour & 0xFFFFFF));
+  }
+}
+
+long long Grid::cell_text_colour(int row, int column) const {
+  const QTableWidgetItem* it = item(row, column);
+  return it ? it->data(Qt::UserRole + 1).toLongLong() : 0;
+}
+
+void Grid::set_cell_alignment(int row, int column, Qt::Alignment alignment) {
+  if (QTableWidgetItem* it = item(row, column)) it->setTextAlignment(alignment);
+}
+
+void Grid::set_check_cell(int row, int column, bool ticked) {
+  QTableWidgetItem* it = item(row, column);
+  if (!it) return;
+  // Without ItemIsUserCheckable Qt's delegate toggles nothing itself.
+  it->setFlags(it->flags() & ~Qt::ItemIsUserCheckable);
+  it->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool Grid::is_check_cell(int row, int column) const {
+  const QTableWidgetItem* it = item(row, column);
+  return it && it->data(Qt::CheckStateRole).isValid();
+}
+
+bool Grid::is_ticked(int row, int column) const {
+  return is_check_cell(row, column) && item(row, column)->checkState() == Qt::Checked;
+}
+
+void Grid::set_ticked(int row, int column, bool ticked) {
+  if (is_check_cell(row, column)) item(row, column)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void Grid::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    // As a left click there would: the row under the pointer becomes the
+    // current one.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid()) setCurrentCell(at.row(), at.column());
+    event->accept();
+    return;
+  }
+  if (event->button() == Qt::LeftButton) {
+    pressed_ = indexAt(event->position().toPoint());
+    release_of_double_ = false;
+  }
+  QTableWidget::mousePressEvent(event);
+}
+
+void Grid::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    event->accept();
+    emit right_released(event->globalPosition().toPoint());
+    return;
+  }
+  QTableWidget::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  const QModelIndex at = indexAt(event->position().toPoint());
+  const bool click = at.isValid() && at == pressed_ && !release_of_double_;
+  pressed_ = QModelIndex();
+  release_of_double_ = false;
+  if (click) emit cell_clicked(at.row(), at.column());
+}
+
+void Grid::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) release_of_double_ = true;
+  QTableWidget::mouseDoubleClickEvent(event);
+}
+
 bool Grid::event(QEvent* event) {
   if (swallowed_by(key_down_, event)) return true;
   return QTableWidget::event(event);
@@ -543,7 +652,9 @@ void DateBox::focusOutEvent(QFocusEvent* event) {
   if (gate_.report_out(*event)) emit lost_focus();
 }
 
-ColourPicker::ColourPicker(Dialogs& dialogs, QWidget* parent) : QPushButton(parent), dialogs_(dialogs) {
+ColourPicker::ColourPicker(Dialogs& dialogs, QWidget* parent) : ColourPicker(parent) { dialogs_ = &dialogs; }
+
+ColourPicker::ColourPicker(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
   setDefault(false);
   connect(this, &QPushButton::clicked, this, [this] { choose(); });
@@ -555,7 +666,8 @@ void ColourPicker::set_colour(long long windows_colour) {
 }
 
 void ColourPicker::choose() {
-  const std::optional<QColor> chosen = dialogs_.choose_colour(from_windows_colour(colour_), window());
+  if (!dialogs_) return;
+  const std::optional<QColor> chosen = dialogs_->choose_colour(from_windows_colour(colour_), window());
   if (!chosen) return;
   colour_ = to_windows_colour(*chosen);
   update();
@@ -634,6 +746,91 @@ QToolButton* RollUpMenu::group_button(int group) const {
 QToolButton* RollUpMenu::item_button(int group, int item) const {
   if (item < 0 || item >= item_count(group)) return nullptr;
   return groups_[static_cast<std::size_t>(group)].items[static_cast<std::size_t>(item)];
+}
+
+PopupMenu::PopupMenu(QWidget* parent) : QMenu(parent) {}
+
+QAction* PopupMenu::add_item(const std::string& name, const std::string& caption) {
+  QAction* action = addAction(q(caption));
+  action->setObjectName(q(name));
+  return action;
+}
+
+QAction* PopupMenu::item(const std::string& name) const {
+  for (QAction* action : actions())
+    if (action->objectName() == q(name)) return action;
+  return nullptr;
+}
+
+// ---- check list box -------------------------------------------------------------
+
+CheckListBox::CheckListBox(QWidget* parent) : QListWidget(parent) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+int CheckListBox::add_item(const std::string& text, long long value, bool ticked) {
+  // Not user-checkable: the list itself toggles on a click anywhere on the
+  // item, not only on its small box.
+  auto* item = new QListWidgetItem(q(text));
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  item->setData(Qt::UserRole, QVariant::fromValue(value));
+  item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+  addItem(item);
+  return count() - 1;
+}
+
+std::string CheckListBox::item_text(int index) const {
+  const QListWidgetItem* it = item(index);
+  return it ? it->text().toStdString() : std::string();
+}
+
+long long CheckListBox::item_value(int index) const {
+  const QListWidgetItem* it = item(index);
+  return it ? it->data(Qt::UserRole).toLongLong() : 0;
+}
+
+bool CheckListBox::is_ticked(int index) const {
+  const QListWidgetItem* it = item(index);
+  return it && it->checkState() == Qt::Checked;
+}
+
+void CheckListBox::set_ticked(int index, bool ticked) {
+  QListWidgetItem* it = item(index);
+  if (!it || is_ticked(index) == ticked) return;
+  it->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+  emit tick_changed(index, ticked);
+}
+
+std::vector<int> CheckListBox::ticked_indexes() const {
+  std::vector<int> out;
+  for (int i = 0; i < count(); ++i)
+    if (is_ticked(i)) out.push_back(i);
+  return out;
+}
+
+int CheckListBox::find_item(const std::string& text) const {
+  const QString t = q(text);
+  for (int i = 0; i < count(); ++i)
+    if (item(i)->text() == t) return i;
+  return -1;
+}
+
+void CheckListBox::mousePressEvent(QMouseEvent* event) {
+  QListWidget::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  if (QListWidgetItem* it = itemAt(event->position().toPoint())) {
+    const int index = row(it);
+    set_ticked(index, !is_ticked(index));
+  }
+}
+
+void CheckListBox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+    if (currentRow() >= 0) set_ticked(currentRow(), !is_ticked(currentRow()));
+    event->accept();
+    return;
+  }
+  QListWidget::keyPressEvent(event);
 }
 
 }  // namespace ui

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -186,6 +187,22 @@ class Label : public QLabel {
   void set_back_colour(long long windows_colour);
 };
 
+// A link: underlined text that reports a click (left button, or Enter or
+// Space while it has the focus; it is a tab stop).
+class LinkLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit LinkLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+ signals:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+};
+
 class Button : public QPushButton {
   Q_OBJECT
  public:
@@ -326,12 +343,33 @@ class Grid : public QTableWidget {
   int selected_row() const;  // -1 when none
   void select_row(int row);  // -1 clears the selection
 
+  // A cell's text colour, a Windows colour value; 0 (black) unless set.
+  // Cells outside the grid are left alone and read as 0.
+  void set_cell_text_colour(int row, int column, long long windows_colour);
+  long long cell_text_colour(int row, int column) const;
+  void set_cell_alignment(int row, int column, Qt::Alignment alignment);
+
+  // A cell that shows a check box. A click on it does not tick it: only
+  // set_ticked does, so a window's cell_clicked handler decides, once per
+  // click. Cells outside the grid, or without a check box, read unticked.
+  void set_check_cell(int row, int column, bool ticked);
+  bool is_check_cell(int row, int column) const;
+  bool is_ticked(int row, int column) const;
+  void set_ticked(int row, int column, bool ticked);
+
   void set_key_down_handler(KeyDownHandler handler) { key_down_ = std::move(handler); }
 
  signals:
   // The selected row changed (-1: none selected).
   void row_changed(int row);
   void row_double_clicked(int row);
+  // A left click on a cell: pressed and released on it (the second click
+  // of a double-click is not one).
+  void cell_clicked(int row, int column);
+  // The right button was released over the grid, at this screen position
+  // (for a pop-up menu). Pressing it made the row under the pointer the
+  // current row.
+  void right_released(const QPoint& global_position);
   void got_focus();
   void lost_focus();
 
@@ -339,11 +377,16 @@ class Grid : public QTableWidget {
   bool event(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   FocusGate gate_;
   KeyDownHandler key_down_;
   int reported_row_ = -1;
+  QPersistentModelIndex pressed_;  // where the left button went down
+  bool release_of_double_ = false;  // the release that ends a double-click
 };
 
 // Pages with captions; page_shown tells the index of the page now shown.
@@ -376,11 +419,14 @@ class DateBox : public QDateEdit {
 };
 
 // Shows a colour; a click lets the user choose another one through the
-// dialog seam, and colour_chosen reports it.
+// dialog seam, and colour_chosen reports it. One made by a control table
+// gets its seam with set_dialogs; until then a click chooses nothing.
 class ColourPicker : public QPushButton {
   Q_OBJECT
  public:
   ColourPicker(Dialogs& dialogs, QWidget* parent = nullptr);
+  explicit ColourPicker(QWidget* parent);
+  void set_dialogs(Dialogs& dialogs) { dialogs_ = &dialogs; }
   void set_colour(long long windows_colour);
   long long colour() const { return colour_; }
 
@@ -392,7 +438,7 @@ class ColourPicker : public QPushButton {
 
  private:
   void choose();
-  Dialogs& dialogs_;
+  Dialogs* dialogs_ = nullptr;
   long long colour_ = 0;
 };
 
@@ -426,6 +472,44 @@ class RollUpMenu : public QWidget {
   };
   std::vector<Group> groups_;
   int open_ = -1;
+};
+
+// A pop-up menu whose items are found by name (their object name), for
+// tests and for windows that enable or hide one.
+class PopupMenu : public QMenu {
+  Q_OBJECT
+ public:
+  explicit PopupMenu(QWidget* parent = nullptr);
+  QAction* add_item(const std::string& name, const std::string& caption);
+  QAction* item(const std::string& name) const;  // null when none
+};
+
+// ---- check list box -------------------------------------------------------------
+
+// A list of texts, each with an integer value and a tick. A click on an
+// item, or Space on the current one, ticks or unticks it; tick_changed
+// reports every change, the program's own too.
+class CheckListBox : public QListWidget {
+  Q_OBJECT
+ public:
+  explicit CheckListBox(QWidget* parent = nullptr);
+
+  int add_item(const std::string& text, long long value = 0, bool ticked = false);
+  std::string item_text(int index) const;  // "" for a bad index
+  long long item_value(int index) const;   // 0 for a bad index
+  bool is_ticked(int index) const;         // false for a bad index
+  void set_ticked(int index, bool ticked);
+  // The ticked items, in list order.
+  std::vector<int> ticked_indexes() const;
+  // The first item with exactly this text, -1 when none.
+  int find_item(const std::string& text) const;
+
+ signals:
+  void tick_changed(int index, bool ticked);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace ui

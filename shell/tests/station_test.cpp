@@ -6,7 +6,11 @@
 
 #include <string>
 
+#include <QTemporaryDir>
+
 #include "older_build/variants.h"
+#include "platform/db/setup.h"
+#include "platform/report/report.h"
 #include "shell/variants.h"
 
 namespace {
@@ -60,6 +64,37 @@ TEST(Variants, TheOlderBuildWorksWithoutTheNewerColumns) {
   const shell::Variants older = older_build::variants();
   EXPECT_EQ(older.build_name, "station_older");
   EXPECT_FALSE(older.get<shell::SchemaFact>().newer_columns);
+}
+
+TEST(StationReports, ARoutedReportSeesTheParameterNamesAddedBeforeItsRun) {
+  // The engine reads through a connection of its own that cannot rebuild
+  // the stored-query views; the station's connection brings them in step.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  shell::Station station;
+  station.program_folder = dir.path().toStdString();
+  station.data_file_password = "kqm3857";
+  db::NewDataFile fresh;
+  fresh.unit_name = "东风粮库";
+  fresh.operator_name = "张三";
+  fresh.operator_password = "1";
+  std::string error;
+  ASSERT_TRUE(db::create_data_file(station.data_file_path(), fresh, &error)) << error;
+  ASSERT_TRUE(station.database.open(station.data_file_path(), station.data_file_password));
+  ASSERT_TRUE(station.database.execute("INSERT INTO 收购数据表 (检质证号, 品名) VALUES ('J1', '玉米')"));
+  ASSERT_NE(station.database.query("select * from 查询_收购数据"), 0);  // the views as they are now
+  ASSERT_TRUE(station.database.execute("INSERT INTO 参数名表 (参数编号, 参数名, 输入, 基本) VALUES ('21', '容重', 1, 0)"));
+
+  report::Report report;
+  station.route_report_dialogs(report);
+  ASSERT_TRUE(report.load_from_text(R"({"format": "station-report/1",
+    "detail": {"columns": [{"name": "检质证号"}, {"name": "容重"}]}})"));
+  report.set_connection(station.report_connection_string());
+  report.set_sql("select 检质证号, 容重 from 查询_收购数据");
+  ASSERT_TRUE(report.export_pdf(station.path("out.pdf")));
+  EXPECT_EQ(report.query_error(), "");
+  EXPECT_EQ(report.record_count(), 1);
+  EXPECT_TRUE(report.has_field("容重"));
 }
 
 }  // namespace

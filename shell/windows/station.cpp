@@ -27,6 +27,11 @@ std::string Station::path(std::string_view name) const {
 
 void Station::route_report_dialogs(report::Report& report) {
   report.set_dialog_runner([this](QDialog& dialog) { return dialogs().run_modal(dialog); });
+  // The engine's connection only reads the file; the station's own brings
+  // the stored-query views in step with the parameter names first.
+  report.set_before_run([this] {
+    if (database.is_open()) database.bring_views_in_step();
+  });
   report.set_message_hook([this](const std::string& text) {
     dialogs().message_box(text, {}, ui::Buttons::Ok, ui::Icon::Warning);
   });

@@ -114,7 +114,9 @@ class Station {
   // ---- reports ---------------------------------------------------------------------
 
   // Runs a report's modal dialogs (printer dialog, modal preview) and tells
-  // its failures through the dialog seam. Every report object of the run is
+  // its failures through the dialog seam; before each run of the report the
+  // data connection brings the stored-query views in step (the report
+  // engine's own connection only reads). Every report object of the run is
   // routed so when it is made.
   void route_report_dialogs(report::Report& report);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/ini/ini.h"
 #include "testing/serial_pty.h"
@@ -41,6 +42,20 @@ inline std::string repeat(const std::string& frame, int times) {
   return all;
 }
 
+// config.ini's scale settings: the scale on COM3 with this layout at 9600
+// 8N1, and COM3 mapped to `device`.
+inline void write_scale_settings(const std::string& config, const Layout& layout, const std::string& device,
+                                 const std::string& port = "COM3") {
+  const std::pair<const char*, std::string> keys[] = {
+      {"名称", "测试秤"},         {"端口号", port},           {"波特率", "9600"},
+      {"数据位", "8"},            {"停止位", "1"},            {"校验位", "无"},
+      {"数据长度", layout.frame_length}, {"起始标志", layout.start_byte}, {"称重数据", layout.weight_length},
+      {"称重起始", layout.weight_offset}, {"高位在前", layout.high_first},
+  };
+  for (const auto& [key, value] : keys) ASSERT_TRUE(ini::write_key(config, "电子秤", key, value)) << key;
+  ASSERT_TRUE(ini::write_key(config, "串口设备", "COM3", device));
+}
+
 class ScaleWindowTest : public harness::WindowTest {
  protected:
   void SetUp() override {
@@ -55,18 +70,7 @@ class ScaleWindowTest : public harness::WindowTest {
   // config.ini: the scale on COM3 with this layout at 9600 8N1, and COM3
   // mapped to the pseudo-terminal.
   void save_scale(const Layout& layout, const std::string& port = "COM3") {
-    set("名称", "测试秤");
-    set("端口号", port);
-    set("波特率", "9600");
-    set("数据位", "8");
-    set("停止位", "1");
-    set("校验位", "无");
-    set("数据长度", layout.frame_length);
-    set("起始标志", layout.start_byte);
-    set("称重数据", layout.weight_length);
-    set("称重起始", layout.weight_offset);
-    set("高位在前", layout.high_first);
-    map_port("COM3", pty.slave_path());
+    write_scale_settings(path("config.ini"), layout, pty.slave_path(), port);
   }
 
   void map_port(const std::string& com, const std::string& device) {

@@ -8,6 +8,7 @@
 
 #include "formulas/windows/registration.h"
 #include "outbound/windows/registration.h"
+#include "payments/windows/registration.h"
 #include "shell/windows/program.h"
 #include "shell/windows/system_settings_window.h"
 #include "tickets/windows/registration.h"
@@ -23,10 +24,15 @@ TEST(StationAssembly, EveryMenuItemWithAWindowHasExactlyOneEntry) {
     shell::register_windows(program);
     formulas::register_windows(program);
     tickets::register_windows(program);
+    payments::register_windows(program);
     outbound::register_windows(program);
   });
 
   const std::set<Item> wired = {
+      {"收购入库", "入库检斤"},
+      {"收购入库", "票据查询"},
+      {"收购入库", "收购报表"},
+      {"收购入库", "付款记账"},
       {"销售出库", "往来客户"},
       {"销售出库", "出库计划"},
       {"销售出库", "运输单位"},

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -572,6 +573,59 @@ TEST_F(WriteTest, RepeatedStatementsBindTheirOwnValues) {
   EXPECT_EQ(rows("select 毛重, 电话 from 收购数据表 where 检质证号=?", {"N123"}),
             (std::vector<std::vector<std::string>>{{"184.5", "123"}}));
   EXPECT_EQ(rows("select 毛重 from 收购数据表 where 检质证号=?", {"N7"}), (std::vector<std::vector<std::string>>{{"10.5"}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WriteTest, AReadOnlyConnectionRunsQueriesOnly) {
+  exec("insert into 车种表 values ('四轮')");
+  db::Connection reader;
+  ASSERT_TRUE(reader.open(path_, kPassword, db::Connection::Access::ReadOnly)) << reader.last_error();
+  EXPECT_TRUE(reader.is_read_only());
+  EXPECT_FALSE(db_.is_read_only());
+  EXPECT_EQ(rows_on(reader, "select 车种 from 车种表"), (std::vector<std::vector<std::string>>{{"四轮"}}));
+  EXPECT_EQ(rows_on(reader, "select 检斤员 from 检斤员 where 检斤员=?", {"张三"}),
+            (std::vector<std::vector<std::string>>{{"张三"}}));
+  const FileState before = state_of(path_);
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"delete from 检斤员", "只读连接不执行改动数据的语句"},
+      {"insert into 车种表 values ('货车')", "只读连接不执行改动数据的语句"},
+      {"update 检斤员 set 密码='x'", "只读连接不执行改动数据的语句"},
+      {"create temp view v as select 1", "只读连接不执行改动数据的语句"},
+      {"vacuum into '" + folder_ + "/copy.dat'", "只读连接不执行改动数据的语句"},
+      {"attach database '" + folder_ + "/other.dat' as other", "只读连接不附加其他数据文件"},
+      {"detach database main", "只读连接不附加其他数据文件"},
+      {"begin", "只读连接只执行查询语句"},
+  };
+  for (const auto& [sql, reason] : refused) {
+    EXPECT_EQ(reader.query(sql), 0) << sql;
+    EXPECT_EQ(reader.last_error(), reason) << sql;
+    EXPECT_FALSE(reader.execute(sql)) << sql;
+    EXPECT_EQ(reader.last_error(), reason) << sql;
+  }
+  EXPECT_FALSE(reader.begin_transaction() && reader.execute("insert into 车种表 values ('货车')"));
+  reader.rollback();
+  EXPECT_TRUE(state_of(path_) == before);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/copy.dat"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/other.dat"));
+  // The writer goes on as before, also while the reader is open.
+  exec("insert into 车种表 values ('三轮')");
+  EXPECT_EQ(rows_on(reader, "select count(*) from 车种表"), (std::vector<std::vector<std::string>>{{"2"}}));
+}
+
+TEST_F(OpenTest, AReadOnlyOpenChecksThePasswordAndCreatesNothing) {
+  db::Connection reader;
+  EXPECT_FALSE(reader.open(path_, "wrong", db::Connection::Access::ReadOnly));
+  EXPECT_FALSE(reader.is_open());
+  EXPECT_FALSE(reader.open(folder_ + "/none.dat", kPassword, db::Connection::Access::ReadOnly));
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/none.dat"));
+  ASSERT_TRUE(reader.open(path_, kPassword, db::Connection::Access::ReadOnly));
+  // Opened again read-write, it writes.
+  ASSERT_TRUE(reader.open(path_, kPassword));
+  EXPECT_FALSE(reader.is_read_only());
+  EXPECT_TRUE(reader.execute("insert into 车种表 values ('货车')")) << reader.last_error();
 }
 
 }  // namespace

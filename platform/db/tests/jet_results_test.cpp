@@ -1,5 +1,6 @@
 // Jet statements of the station run on a small data file, and what they give.
 #include "db_test_util.h"
+#include "platform/db/jet.h"
 #include "platform/text/text.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,54 @@ TEST_F(JetResults, NowIsTheStationClock) {
   EXPECT_EQ(rows("select 日期, 修改时间, 手工标志 from 已改出库单"),
             (Rows{{"2024年3月5日 8:07:09", "2024年3月6日 9:00:00", "假"}}));
   EXPECT_EQ(rows("select Now()"), (Rows{{"2024-03-06 09:00:00"}}));
+}
+
+TEST_F(JetResults, DayRangesGiveTheRowsOfTheFunction) {
+  // Tickets at both ends of each day, and one without a date; the fixture's
+  // four are there too.
+  exec("insert into 收购数据表 (检质证号, 日期) values ('N1', NULL)");
+  exec("insert into 收购数据表 (检质证号, 日期) values ('E1', ?)", {QDateTime(QDate(2024, 3, 5), QTime(0, 0, 1))});
+  exec("insert into 收购数据表 (检质证号, 日期) values ('E2', ?)", {QDateTime(QDate(2024, 3, 6), QTime(23, 59, 59))});
+  exec("insert into 收购数据表 (检质证号, 日期) values ('E3', ?)", {QDateTime(QDate(2024, 3, 7), QTime(0, 0, 0))});
+  exec("insert into 收购数据表 (检质证号, 日期) values ('E4', ?)", {QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59))});
+  exec("insert into 收购数据表 (检质证号, 日期) values ('E5', ?)", {QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0))});
+  text::ScopedTestClock clock(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
+  const std::vector<std::string> dates = {"#2024-3-4#", "#2024-3-5#", "#2024-3-6 12:00#", "#2023-12-31#", "#2024/1/1#",
+                                          "#2024-2-29#", "Now()"};
+  for (const char* column : {"日期", "a.日期"}) {
+    for (const std::string& date : dates) {
+      for (const char* op : {"=", "<=", ">="}) {
+        const std::string cond = std::string("datediff('d',") + column + "," + date + ")" + op + "0";
+        const std::string ranged = "select 检质证号 from 查询_收购数据 as a where " + cond + " order by 检质证号";
+        // In parentheses the call is no condition of its own: the function runs.
+        const std::string function = "select 检质证号 from 查询_收购数据 as a where (" +
+                                     cond.substr(0, cond.find(op)) + ")" + op + "0 order by 检质证号";
+        ASSERT_EQ(db::translate_jet_sql(ranged)->find("datediff"), std::string::npos) << ranged;
+        ASSERT_NE(db::translate_jet_sql(function)->find("datediff"), std::string::npos) << function;
+        EXPECT_EQ(rows(ranged), rows(function)) << ranged;
+      }
+    }
+  }
+  EXPECT_EQ(rows("select 检质证号 from 收购数据表 where datediff('d',日期,#2024-3-5#)=0 order by 检质证号"),
+            (Rows{{"2024035001"}, {"2024035002"}, {"E1"}}));
+}
+
+TEST_F(JetResults, ADayRangeUsesTheDateIndexAndTheClockOfEachRun) {
+  const auto plan = [&](const std::string& sql) {
+    std::string all;
+    for (const auto& row : rows("explain query plan " + sql)) all += row.back() + "\n";
+    return all;
+  };
+  EXPECT_NE(plan("select * from 查询_收购数据 where datediff('d',日期,#2024-3-5#)=0").find("收购数据表_日期"),
+            std::string::npos);
+  EXPECT_NE(plan("select * from 查询_收购数据 where datediff('d',日期,Now())=0").find("收购数据表_日期"),
+            std::string::npos);
+  // One statement text, run on two days: its bounds follow the clock.
+  const std::string today = "select 检质证号 from 收购数据表 where datediff('d',日期,Now())=0 order by 检质证号";
+  text::ScopedTestClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+  EXPECT_EQ(rows(today), (Rows{{"2024035001"}, {"2024035002"}}));
+  clock.set(QDateTime(QDate(2024, 3, 6), QTime(0, 0, 1)));
+  EXPECT_EQ(rows(today), (Rows{{"2024036001"}}));
 }
 
 TEST_F(JetResults, DeletesWithAndWithoutStarAndTheIdentity) {

@@ -30,10 +30,35 @@ TEST(JetRewrite, EveryFormTheStationWrites) {
       {"DELETE * FROM 客户 WHERE ID=?", "DELETE FROM 客户 WHERE ID=?"},
       {"delete from 车种表 where 车种=?", "delete from 车种表 where 车种=?"},
       // Date literals: year first, "-" or "/", with or without a time.
+      {"select * from t where DateDiff('d',日期,#2024/03/05#) < 3",
+       "select * from t where DateDiff('d',日期,'2024-03-05 00:00:00') < 3"},
+      // A day, or days from or up to one, by datediff compared with 0: the
+      // same range on the column itself.
       {"select max(单号) from 付款单 where DateDiff('d',日期,#2024/03/05#)=0",
-       "select max(单号) from 付款单 where DateDiff('d',日期,'2024-03-05 00:00:00')=0"},
+       "select max(单号) from 付款单 where (日期 >= '2024-03-05 00:00:00' AND 日期 < '2024-03-06 00:00:00')"},
       {"select * from 查询_收购数据 where dateDiff('d',日期, #2024-3-5#)<=0 and dateDiff('d',日期,#2024-12-31#)>=0",
-       "select * from 查询_收购数据 where dateDiff('d',日期, '2024-03-05 00:00:00')<=0 and dateDiff('d',日期,'2024-12-31 00:00:00')>=0"},
+       "select * from 查询_收购数据 where (日期 >= '2024-03-05 00:00:00') and (日期 < '2025-01-01 00:00:00')"},
+      {"SELECT count(*) as zs,a.品名 FROM 查询_收购数据 AS a where a.品名='玉米' and datediff('d',a.日期,#2024-2-28#)>=0 "
+       "and 皮检完成=TRUE GROUP BY a.品名",
+       "SELECT count(*) as zs,a.品名 FROM 查询_收购数据 AS a where a.品名='玉米' and (a.日期 < '2024-02-29 00:00:00') "
+       "and 皮检完成=1 GROUP BY a.品名"},
+      {"select * from 查询_收购数据 where datediff('d',日期,Now())=0",
+       "select * from 查询_收购数据 where (日期 >= station_day_start(now(), 0) AND 日期 < station_day_start(now(), 1))"},
+      {"select * from t where (DATEDIFF( 'D' , [t].[日期] , #2024-12-31 8:00# ) = 0 or x=1)",
+       "select * from t where ((\"t\".\"日期\" >= '2024-12-31 00:00:00' AND \"t\".\"日期\" < '2025-01-01 00:00:00') or x=1)"},
+      {"select * from t where not datediff('d',\"日期\",#2024-3-1#)<=0 order by 1",
+       "select * from t where not (\"日期\" >= '2024-03-01 00:00:00') order by 1"},
+      // Any other use stays the function.
+      {"select datediff('d', 日期, #2024-3-5#) from t", "select datediff('d', 日期, '2024-03-05 00:00:00') from t"},
+      {"select * from t where datediff('d',日期,#2024-3-5#)<0", "select * from t where datediff('d',日期,'2024-03-05 00:00:00')<0"},
+      {"select * from t where datediff('d',日期,#2024-3-5#)=0+1",
+       "select * from t where datediff('d',日期,'2024-03-05 00:00:00')=0+1"},
+      {"select * from t where 1+datediff('d',日期,#2024-3-5#)=0",
+       "select * from t where 1+datediff('d',日期,'2024-03-05 00:00:00')=0"},
+      {"select * from t where datediff('m',日期,#2024-3-5#)=0", "select * from t where datediff('m',日期,'2024-03-05 00:00:00')=0"},
+      {"select * from t where datediff('d',#2024-3-5#,日期)=0", "select * from t where datediff('d','2024-03-05 00:00:00',日期)=0"},
+      {"select * from t where datediff('d',日期,其他日期)=0", "select * from t where datediff('d',日期,其他日期)=0"},
+      {"select * from t where datediff('d',日期,#2024-3-5#)=00", "select * from t where datediff('d',日期,'2024-03-05 00:00:00')=00"},
       {"select * from t where 日期 < #2024-3-5 8:7:9#", "select * from t where 日期 < '2024-03-05 08:07:09'"},
       {"select * from t where 日期 < # 2024-2-29 23:59 #", "select * from t where 日期 < '2024-02-29 23:59:00'"},
       // Boolean literals, any case; a column or function of that name stays.

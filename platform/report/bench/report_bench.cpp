@@ -8,7 +8,10 @@
 #include "platform/report/report.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
@@ -60,17 +63,28 @@ report::Table rows(int n) {
   return t;
 }
 
+// Rows held in memory, handed to the engine without a copy: what is timed
+// is the engine's own work.
 class Fixed : public report::DataSource {
  public:
-  explicit Fixed(report::Table t) : t_(std::move(t)) {}
+  explicit Fixed(report::Table t) : t_(std::make_shared<report::Table>(std::move(t))) {}
   bool fetch(const std::string&, const std::string&, report::Table* out) override {
-    *out = t_;
+    *out = *t_;
     return true;
+  }
+  std::shared_ptr<const report::Table> fetch_shared(const std::string&, const std::string&, std::string*) override {
+    return t_;
   }
 
  private:
-  report::Table t_;
+  std::shared_ptr<const report::Table> t_;
 };
+
+double peak_resident_mb() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux gives kilobytes
+}
 
 void load(report::Report& r) {
   if (!r.load_from_text(kTemplate)) std::abort();
@@ -100,6 +114,25 @@ void BM_Pdf10000Rows(benchmark::State& state) {
   if (const char* keep = std::getenv("REPORT_BENCH_KEEP_PDF")) QFile::copy(QString::fromStdString(pdf), keep);
 }
 BENCHMARK(BM_Pdf10000Rows)->Unit(benchmark::kMillisecond);
+
+// 50,000 rows with page numbers and the page count: pages are painted as
+// they are laid out. Run alone for the peak resident size to be its own:
+//   report_bench --benchmark_filter=BM_Pdf50000Rows
+void BM_Pdf50000Rows(benchmark::State& state) {
+  QTemporaryDir dir;
+  report::Report r;
+  load(r);
+  r.set_data_source(std::make_shared<Fixed>(rows(50000)));
+  const std::string pdf = (dir.path() + "/long.pdf").toStdString();
+  const double before = peak_resident_mb();
+  for (auto _ : state) {
+    if (!r.export_pdf(pdf)) state.SkipWithError("PDF not written");
+  }
+  state.counters["rows_mb_before"] = before;
+  state.counters["peak_rss_mb"] = peak_resident_mb();
+  state.counters["pdf_mb"] = static_cast<double>(QFileInfo(QString::fromStdString(pdf)).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_Pdf50000Rows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The ticket query's way: the rows into the display viewer's grid.
 void BM_Display10000Rows(benchmark::State& state) {

@@ -51,23 +51,62 @@ struct Document {
 };
 
 // One row of a display viewer.
+//
+// A record row holds only its record: its cells are made from the rows
+// when they are shown (DisplayData::cell), so a long list costs no texts
+// that nobody looks at. A group header or footer row holds its totals under
+// their columns and its labels (static, memo and field boxes) with the
+// column each stands over when every column is shown; the viewer gives each
+// label a cell of its own among the columns it shows (place_labels).
 struct DisplayRow {
-  enum Kind { Record, GroupHeader, GroupFooter };
+  // ReportFooter: a report footer with totals, the grid's last row.
+  enum Kind { Record, GroupHeader, GroupFooter, ReportFooter };
   Kind kind = Record;
   int record = -1;  // the record index of a Record row
-  std::vector<QString> cells;  // one per column of the detail grid, hidden ones too
+  // Group rows: one text per column of the detail grid, hidden ones too;
+  // the alignment code of each (0: the column's).
+  std::vector<QString> cells;
+  std::vector<int> cell_aligns;
+  struct Label {
+    int column = 0;  // its column when every column is shown
+    QString text;
+    int align = 0;
+  };
+  std::vector<Label> labels;
+  // The labels as placed for the columns shown: a text per column ("" for
+  // none), with its alignment code.
+  std::vector<QString> label_cells;
+  std::vector<int> label_aligns;
 };
 
 struct DisplayData {
   std::vector<QString> titles;  // per column
   std::vector<int> aligns;      // per column
   std::vector<DisplayRow> rows;
+  // Where the cells of record rows come from: the rows of the run, and per
+  // column its result column (-1: none) and format.
+  std::shared_ptr<const Table> table;
+  std::vector<int> cell_columns;
+  std::vector<std::string> cell_formats;
+
+  // The text of a cell as shown (a record's value in its column's format, a
+  // group row's total or placed label); "" outside.
+  QString cell(int row, int column) const;
+  // The alignment code of a cell.
+  int cell_align(int row, int column) const;
   // The report header and footer, each laid out as one continuous page.
   Document header;
   Document footer;
   double header_height_mm = 0;
   double footer_height_mm = 0;
 };
+
+// Puts each group row's labels into cells of the columns shown (hidden[k]
+// for column k): a label stays in its own column when that is shown and
+// holds no total; else it goes to the nearest shown column to its right,
+// then to its left, that holds nothing; with no such column it is not shown.
+// Labels over one column share its cell.
+void place_labels(DisplayData& data, const std::vector<bool>& hidden);
 
 // Paints page `index` with `px_per_mm` device pixels per millimetre, the page's
 // top left corner at `origin` (device pixels).

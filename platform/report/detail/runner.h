@@ -24,6 +24,10 @@ class Flow {
   int font_index(const FontSpec& spec);
   int page_number() const { return static_cast<int>(document_.pages.size()); }
 
+  // The page count when it is known before the pages are made (a counting
+  // pass went first): page count marks are then filled in at once.
+  int known_page_count = 0;
+
  protected:
   void put(Block& block, double y);
   void finish();
@@ -47,6 +51,8 @@ class PageFlow : public Flow {
   std::function<std::vector<Block>()> page_start;
   std::function<std::vector<Block>()> page_end;
   std::function<void()> on_placed;
+  // A page is complete (its footer placed, its marks filled in).
+  std::function<void(int page)> page_done;
 
  private:
   double body_bottom() const;
@@ -74,7 +80,14 @@ class Runner {
  public:
   explicit Runner(Report& report, double x_origin_mm = 0);
 
-  void run_pages(Document& document);
+  // Called with each page as soon as it is complete; the sink may paint it
+  // and empty it.
+  using PageSink = std::function<void(Document& document, int page)>;
+
+  // Lays the report out. With a sink each page goes to it when complete; a
+  // report that shows the page count is then counted first (a pass that
+  // makes no content and raises no events).
+  void run_pages(Document& document, const PageSink& sink = {});
   void run_display(DisplayData& out);
   // A sub-report: its content placed into the parent's flow.
   void run_into(Flow& flow);
@@ -92,9 +105,14 @@ class Runner {
   struct RunGroup {
     std::vector<int> key_columns;
   };
+  struct LabelPlace;
 
   static std::string detail_connection(const Report& r);
   static std::string record_connection(const Report& r);
+  static bool uses_page_count(Report& r);
+  void lay_out_pages(Document& document, const PageSink& sink, int known_page_count);
+  void fire_record();
+  void record_error(const std::string& why);
   void start_run();
   void end_run();
   void fetch();
@@ -104,6 +122,7 @@ class Runner {
   const Value* lookup(std::string_view name, std::string* format) const;
   QString expand(const std::string& text, bool* page_vars) const;
   FontSpec font_for(const Control& c, const Band& band, const FontSpec& section) const;
+  int sum_index(const std::string& column) const;  // -1: the rows lack it
   double sum(const std::string& column, int begin, int end) const;
   std::string summary_text(const Control& c, const Range& range) const;
   const RunColumn* visible_column(std::string_view name) const;
@@ -118,6 +137,8 @@ class Runner {
   bool key_differs(int group, int a, int b) const;
   int group_end(int group, int begin) const;
   void group_band(int group, bool header, Flow* flow, DisplayData* display, const Range& range);
+  // A band as one row of the display viewer's grid.
+  void band_row(Band& band, DisplayRow::Kind kind, DisplayData* display, const Range& range);
   void records(Flow* flow, DisplayData* display);
 
   Report& report_;
@@ -128,6 +149,11 @@ class Runner {
   std::vector<RunGroup> groups_;
   double grid_right_ = 0;
   bool prefer_record_ = false;
+  // The counting pass: blocks keep their heights but get no content.
+  bool measure_only_ = false;
+  // The second pass of a counted run reads the rows of the first.
+  bool reuse_data_ = false;
+  std::shared_ptr<const Table> detail_;
 };
 
 }  // namespace report

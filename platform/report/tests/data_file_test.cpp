@@ -130,19 +130,145 @@ TEST_F(DataFileReports, JetFormsOfReportSqlRunThroughTheDataLayer) {
                       {"大豆", "1", "5000.00"}, {"玉米", "2", "18000.50"}, {"合计", "", "23,000.50"}}));
 }
 
-TEST_F(DataFileReports, StoredQueryViewsAreFreshOnEveryRun) {
+TEST_F(DataFileReports, StoredQueryViewsAreBroughtInStepBeforeEachRun) {
   report::Report r;
   ASSERT_TRUE(r.load_from_text(kTicket));
   r.set_connection(connection_);
   r.set_sql(ticket_sql("J2"));
+  int runs = 0;
+  // The station's connection is the one that may rebuild the views; the
+  // engine's own connection only reads them.
+  r.set_before_run([&] {
+    ++runs;
+    db_.bring_views_in_step();
+  });
   r.make_document();
+  EXPECT_EQ(runs, 1);
   EXPECT_TRUE(r.field("杂质").is_null());  // no such parameter name yet
   // A save on the station's connection adds a parameter name: the next run
   // of the report sees its column.
   ASSERT_TRUE(db_.execute("INSERT INTO 收购数据扩展表 (检质证号, 参数名, 参数值, 输入) VALUES ('J2', '杂质', 0.8, 1)"));
   r.make_document();
+  EXPECT_EQ(runs, 2);
   EXPECT_EQ(r.field("杂质").as_number(), 0.8);
   EXPECT_EQ(r.field_text("水分"), "13");
+  EXPECT_EQ(r.query_error(), "");
+
+  // A name of 参数名表 no ticket has yet: its column is there, blank.
+  ASSERT_TRUE(db_.execute("INSERT INTO 参数名表 (参数编号, 参数名, 输入, 基本) VALUES ('21', '容重', 1, 0)"));
+  r.set_sql("select 检质证号, 容重 from 查询_收购数据 where 检质证号='J2'");
+  report::DisplayViewer viewer;
+  viewer.attach(&r);
+  viewer.start();
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(r.query_error(), "");
+  EXPECT_EQ(r.record_count(), 1);
+  EXPECT_TRUE(r.field("容重").is_null());
+}
+
+TEST_F(DataFileReports, WithoutTheWriterTheEngineReadsTheViewsAsTheFileHoldsThem) {
+  ASSERT_TRUE(db_.execute("INSERT INTO 参数名表 (参数编号, 参数名, 输入, 基本) VALUES ('21', '容重', 1, 0)"));
+  report::Report r;
+  ASSERT_TRUE(r.load_from_text(kTicket));
+  r.set_connection(connection_);
+  r.set_sql("select 检质证号, 容重 from 查询_收购数据 where 检质证号='J2'");
+  r.make_document();
+  // Its connection does not rebuild them (it cannot write), and says so.
+  EXPECT_EQ(r.record_count(), 0);
+  EXPECT_NE(r.query_error().find("容重"), std::string::npos) << r.query_error();
+  db_.bring_views_in_step();
+  r.make_document();
+  EXPECT_EQ(r.record_count(), 1);
+  EXPECT_EQ(r.query_error(), "");
+}
+
+// A template's SQL is outside input: whatever it holds, the report only
+// reads the data file.
+struct RefusedReportSql {
+  const char* sql;
+  const char* reason;
+};
+
+TEST_F(DataFileReports, ReportQueriesOnlyReadAndARefusalIsReported) {
+  const std::string copy = folder_ + "/copy.dat";
+  const std::string attached = folder_ + "/attached.dat";
+  const std::vector<RefusedReportSql> cases = {
+      {"DELETE FROM 检斤员", "只读连接不执行改动数据的语句"},
+      {"delete * from 收购数据表", "只读连接不执行改动数据的语句"},
+      {"UPDATE 检斤员 SET 密码='1'", "只读连接不执行改动数据的语句"},
+      {"insert into 车种表 values('货车')", "只读连接不执行改动数据的语句"},
+      {"DROP TABLE 车种表", "只读连接不执行改动数据的语句"},
+      {"CREATE TABLE 新表 (a TEXT)", "只读连接不执行改动数据的语句"},
+      {"CREATE TEMP TABLE t (a TEXT)", "只读连接不执行改动数据的语句"},
+      {"VACUUM", "只读连接不执行改动数据的语句"},
+      {"VACUUM INTO '/tmp/x.dat'", "只读连接不执行改动数据的语句"},
+      {"VACUUM INTO 'COPY'", "只读连接不执行改动数据的语句"},
+      {"ATTACH DATABASE 'ATTACHED' AS 另一个", "只读连接不附加其他数据文件"},
+      {"PRAGMA user_version = 7", "只读连接"},
+      {"BEGIN", "只读连接只执行查询语句"},
+      {"BEGIN EXCLUSIVE", "只读连接"},
+  };
+  const std::string before = Files::read(data_file_);
+  const bool stray_before = std::filesystem::exists("/tmp/x.dat");
+  db_.close();  // nothing else may explain a change
+  for (const RefusedReportSql& c : cases) {
+    std::string sql = c.sql;
+    if (const auto at = sql.find("'COPY'"); at != std::string::npos) sql.replace(at, 6, "'" + copy + "'");
+    if (const auto at = sql.find("'ATTACHED'"); at != std::string::npos) sql.replace(at, 10, "'" + attached + "'");
+    // As the detail query, as the report's own record set and as a sub-report's query.
+    for (int where = 0; where < 3; ++where) {
+      report::Report r;
+      ASSERT_TRUE(r.load_from_text(R"({"format": "station-report/1",
+        "report_header": {"height": 2, "controls": [
+          {"type": "memo", "text": "[#检斤员#]", "width": 5, "height": 0.6},
+          {"type": "subreport", "name": "SubReport1", "top": 0.7, "width": 12, "height": 1,
+           "report": {"detail": {"columns": [{"name": "检斤员", "width": 3}]}}}]},
+        "detail": {"columns": [{"name": "检斤员", "width": 3}]}})"));
+      r.set_connection(connection_);
+      if (where == 0) r.set_sql(sql);
+      if (where == 1) r.set_property("QuerySQL", sql);
+      if (where == 2) r.subreport("SubReport1")->set_sql(sql);
+      report::DisplayViewer viewer;
+      viewer.attach(&r);
+      viewer.start();
+      EXPECT_EQ(r.query_error().rfind(c.reason, 0), 0u) << sql << " at " << where << ": " << r.query_error();
+      EXPECT_EQ(viewer.row_count(), 0) << sql;
+      r.print_preview(false);
+      r.set_print_output_file(folder_ + "/out.pdf");
+      EXPECT_TRUE(r.print(false));
+      EXPECT_EQ(r.query_error().rfind("只读连接", 0), 0u) << sql;
+    }
+  }
+  EXPECT_TRUE(Files::read(data_file_) == before) << "the data file changed";
+  if (!stray_before) {
+    EXPECT_FALSE(std::filesystem::exists("/tmp/x.dat"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_FALSE(std::filesystem::exists(attached));
+  ASSERT_TRUE(db_.open(data_file_, kPassword));
+  EXPECT_EQ(db_.query("select * from 检斤员 where 检斤员='张三'") != 0, true);
+}
+
+TEST_F(DataFileReports, AFailingQueryIsReportedAndAGoodRunClearsIt) {
+  report::Report r;
+  ASSERT_TRUE(r.load_from_text(kTicket));
+  r.set_connection(connection_);
+  r.set_sql("select * from 查询_收购数据 where 没有的列 = 1");
+  r.make_document();
+  EXPECT_NE(r.query_error().find("没有的列"), std::string::npos) << r.query_error();
+  EXPECT_EQ(r.record_count(), 0);
+  r.set_sql(ticket_sql("J1"));
+  r.make_document();
+  EXPECT_EQ(r.query_error(), "");
+  EXPECT_EQ(r.record_count(), 1);
+  r.set_sql("");  // no query is no failure
+  r.make_document();
+  EXPECT_EQ(r.query_error(), "");
+  // A file it cannot open.
+  r.set_connection("ODBC;DBQ=" + folder_ + "/none.dat;Pwd=" + kPassword);
+  r.set_sql(ticket_sql("J1"));
+  r.make_document();
+  EXPECT_EQ(r.query_error().rfind("打开数据文件失败", 0), 0u) << r.query_error();
 }
 
 TEST_F(DataFileReports, TheReportHoldsNoConnectionBetweenRuns) {

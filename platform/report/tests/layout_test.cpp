@@ -313,6 +313,41 @@ TEST_F(ReportOutput, LongReportsRepeatPageHeaderAndTitlesAndCountPages) {
   EXPECT_NEAR(size.second, 595.28, 0.5);
 }
 
+TEST_F(ReportOutput, PagesPrintedAsTheyAreLaidOutMatchTheDocumentAndFetchEachRecordOnce) {
+  std::vector<std::vector<report::Value>> rows;
+  for (int i = 1; i <= 150; ++i) rows.push_back({T("K" + std::to_string(1000 + i)), T(i <= 70 ? "大豆" : "玉米"), N(i)});
+  source_->add(kTickets, table({"检质证号", "品名", "净重"}, std::move(rows)));
+  load(R"({"format": "station-report/1",
+    "page": {"size": "A5", "margins": {"left": 1, "top": 1, "right": 1, "bottom": 1}},
+    "page_footer": {"height": 0.8, "controls": [
+      {"type": "memo", "text": "第[#页码#]页/共[#页数:0#]页", "width": 12, "height": 0.7, "align": "center"}]},
+    "detail": {"query": "select * from 查询_收购数据", "row_height": 0.6,
+      "columns": [{"name": "检质证号", "width": 4}, {"name": "净重", "width": 3}],
+      "groups": [{"name": "g", "by": "品名", "footer": {"height": 1.2, "controls": [
+        {"type": "memo", "text": "[#品名#]小计", "width": 4, "height": 0.6},
+        {"type": "summary", "column": "净重", "align_column": "净重"}]}}]}})");
+  QSignalSpy fetched(&events_, &report::EventControl::fetch_record);
+  const report::Document doc = report_.make_document();
+  const int pages = static_cast<int>(doc.pages.size());
+  ASSERT_GE(pages, 5);
+  EXPECT_EQ(fetched.count(), 150);
+  const std::string pdf = files_.path("streamed.pdf");
+  report_.set_print_output_file(pdf);
+  ASSERT_TRUE(report_.print(false));
+  EXPECT_EQ(fetched.count(), 300);  // the counting pass raises no event
+  ASSERT_EQ(pdf_page_count(pdf), pages);
+  for (int p = 0; p < pages; ++p) {
+    const auto lines = pdf_lines(pdf, p + 1);
+    const auto texts = doc.page_texts(p);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "第" + std::to_string(p + 1) + "页/共" + std::to_string(pages) + "页");
+    EXPECT_EQ(lines.back(), texts.back());
+    EXPECT_EQ(lines[1].substr(0, 5), texts[2]) << "page " << p + 1;  // its first record
+  }
+  EXPECT_NE(find_line(pdf_lines(pdf), "大豆小计 2485"), -1);
+  EXPECT_NE(find_line(pdf_lines(pdf), "玉米小计 8840"), -1);
+}
+
 TEST_F(ReportOutput, TicketSizedPagesKeepTheirSizeAndOrientation) {
   load(R"({"format": "station-report/1", "page": {"size": "custom", "width": 21, "height": 9.3}})");
   const std::string pdf = files_.path("t.pdf");

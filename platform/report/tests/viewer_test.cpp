@@ -125,6 +125,125 @@ TEST_F(Viewers, ColumnZeroOfTheCurrentRowIsTheKeyEvenWhenHidden) {
   EXPECT_FALSE(report_.detail().column("检质证号")->visible);
 }
 
+TEST_F(Viewers, GroupLabelsKeepACellOfTheirOwnWhateverColumnsAreHidden) {
+  report::DisplayViewer viewer;
+  viewer.attach(&report_);
+  viewer.start();
+  ASSERT_EQ(viewer.row_texts(2), (std::vector<std::string>{"", "", "小计", "150.50"}));
+  // The label's own column hidden: it moves to the nearest free column shown,
+  // never onto a total.
+  viewer.hide_column("姓名");
+  EXPECT_EQ(viewer.row_texts(2), (std::vector<std::string>{"", "小计", "150.50"}));
+  viewer.refresh();
+  EXPECT_EQ(viewer.row_texts(2), (std::vector<std::string>{"", "小计", "150.50"}));
+  EXPECT_EQ(viewer.row_texts(4), (std::vector<std::string>{"", "小计", "70.00"}));
+  // A column before it hidden: it stays over its own column after a refresh.
+  report_.detail().column("姓名")->visible = true;
+  viewer.hide_column("检质证号");
+  EXPECT_EQ(viewer.row_texts(2), (std::vector<std::string>{"", "小计", "150.50"}));
+  viewer.refresh();
+  EXPECT_EQ(viewer.visible_titles(), (std::vector<std::string>{"品名", "姓名", "净重"}));
+  EXPECT_EQ(viewer.row_texts(2), (std::vector<std::string>{"", "小计", "150.50"}));
+  // Hidden through the column dialog, the same.
+  viewer.set_dialog_runner([&](QDialog& dialog) {
+    auto* list = dialog.findChild<QListWidget*>("列表_列");
+    list->item(1)->setCheckState(Qt::Unchecked);  // 品名
+    list->item(2)->setCheckState(Qt::Unchecked);  // 姓名
+    dialog.findChild<QPushButton*>("按钮_确定")->click();
+    return dialog.result();
+  });
+  viewer.call("ShowColumnVisibleDlg");
+  ASSERT_EQ(viewer.visible_titles(), (std::vector<std::string>{"净重"}));
+  EXPECT_EQ(viewer.row_texts(2), (std::vector<std::string>{"150.50"}));  // no free cell: the total stays alone
+  report_.detail().column("品名")->visible = true;
+  viewer.update_columns();
+  EXPECT_EQ(viewer.row_texts(2), (std::vector<std::string>{"小计", "150.50"}));
+}
+
+TEST_F(Viewers, TotalsAddedToAGroupFooterShowUnderTheirColumnsInTheBoxsAlignment) {
+  // The ticket query's column totals: summary boxes made at run time in the
+  // first group's footer, each under its own column, aligned bottom right.
+  report_.add_field("水分", "水分");
+  report_.add_column("水分", "水分", "水分", 2, false);
+  report::Band& footer = report_.detail().group(0)->footer;
+  for (int i = footer.control_count() - 1; i >= 0; --i)
+    if (footer.control_at(i)->kind == report::ControlKind::SummaryBox) footer.remove_control(i);
+  footer.add_summary_box("净重", "净重").text_align = 68;
+  footer.add_summary_box("水分", "水分").text_align = 68;
+  report_.detail().column("水分")->visible = true;
+  report::DisplayViewer viewer;
+  viewer.attach(&report_);
+  viewer.start();
+  EXPECT_EQ(viewer.visible_titles(), (std::vector<std::string>{"检质证号", "品名", "姓名", "净重", "水分"}));
+  // 水分 is no column of the rows: blank, and so is its total.
+  EXPECT_EQ(viewer.row_texts(0), (std::vector<std::string>{"T1", "玉米", "张三", "100.00", ""}));
+  EXPECT_EQ(viewer.row_texts(2), (std::vector<std::string>{"", "", "小计", "150.50", ""}));
+  EXPECT_EQ(viewer.row_texts(4), (std::vector<std::string>{"", "", "小计", "70.00", ""}));
+  const QAbstractItemModel* model = viewer.grid()->model();
+  auto alignment = [&](int row, int column) {
+    return Qt::Alignment(model->data(model->index(row, column), Qt::TextAlignmentRole).toInt());
+  };
+  EXPECT_EQ(alignment(2, 3), Qt::AlignRight | Qt::AlignBottom);
+  EXPECT_EQ(alignment(0, 3), Qt::AlignRight | Qt::AlignVCenter);  // a record: its column's
+  EXPECT_EQ(alignment(2, 2), Qt::AlignLeft | Qt::AlignVCenter);   // the label: its box's
+  // Its column hidden, a total is not shown under another one.
+  viewer.hide_column("净重");
+  EXPECT_EQ(viewer.row_texts(2), (std::vector<std::string>{"", "", "小计", ""}));
+}
+
+TEST_F(Viewers, AReportFooterWithTotalsIsTheGridsLastRowUnderItsColumns) {
+  ASSERT_TRUE(report_.load_from_text(R"({"format": "station-report/1",
+    "detail": {"query": "select * from 查询_收购数据",
+      "columns": [{"name": "检质证号", "width": 3}, {"name": "品名", "width": 2}, {"name": "姓名", "width": 2},
+                  {"name": "净重", "width": 2, "format": "0.00", "align": "right"}]},
+    "report_footer": {"height": 0.7, "controls": [
+      {"type": "static", "text": "合计", "width": 3, "height": 0.6},
+      {"type": "summary", "column": "净重", "align_column": "净重", "format": "#,##0.00", "align": 68}]}})"));
+  report::DisplayViewer viewer;
+  viewer.attach(&report_);
+  viewer.start();
+  ASSERT_EQ(viewer.row_count(), 4);
+  EXPECT_EQ(viewer.row_texts(3), (std::vector<std::string>{"合计", "", "", "220.50"}));
+  EXPECT_EQ(viewer.data().footer_height_mm, 0.0);
+  viewer.set_current_row(3);
+  EXPECT_EQ(viewer.current_record(), -1);
+  EXPECT_EQ(viewer.column0_text(), "");
+  viewer.hide_column("检质证号");
+  EXPECT_EQ(viewer.row_texts(3), (std::vector<std::string>{"合计", "", "220.50"}));
+  // No rows, no totals row: the grid stays empty.
+  report_.set_sql("select * from 没有的表");
+  viewer.refresh();
+  EXPECT_EQ(viewer.row_count(), 0);
+  // Without totals it stays a page below the grid.
+  ASSERT_TRUE(report_.load_from_text(R"({"format": "station-report/1",
+    "detail": {"query": "select * from 查询_收购数据", "columns": [{"name": "检质证号", "width": 3}]},
+    "report_footer": {"height": 0.7, "controls": [{"type": "static", "text": "制表：", "width": 3, "height": 0.6}]}})"));
+  viewer.start();
+  EXPECT_EQ(viewer.row_count(), 3);
+  EXPECT_GT(viewer.data().footer_height_mm, 0.0);
+  EXPECT_EQ(viewer.data().footer.page_texts(0), std::vector<std::string>{"制表："});
+}
+
+TEST_F(Viewers, AHundredThousandRowsShowWithTheirCellsMadeWhenShown) {
+  std::vector<std::vector<Value>> rows;
+  rows.reserve(100000);
+  for (int i = 0; i < 100000; ++i)
+    rows.push_back({T("T" + std::to_string(i)), T(i % 2 ? "玉米" : "大豆"), T("张三"), N(i * 0.5)});
+  source_->add("select * from 查询_收购数据", table({"检质证号", "品名", "姓名", "净重"}, std::move(rows)));
+  report_.detail().groups.clear();
+  report_.detail().groups.push_back(report::Group{});
+  report_.detail().groups.back().footer.height = 0.6;
+  report_.detail().groups.back().footer.add_summary_box("净重", "净重");
+  report::DisplayViewer viewer;
+  viewer.attach(&report_);
+  viewer.start();
+  ASSERT_EQ(viewer.row_count(), 100001);
+  EXPECT_EQ(viewer.row_texts(99999), (std::vector<std::string>{"T99999", "玉米", "张三", "49999.50"}));
+  EXPECT_EQ(viewer.row_texts(100000), (std::vector<std::string>{"", "", "", "2499975000.00"}));
+  viewer.set_current_row(12345);
+  EXPECT_EQ(viewer.column0_text(), "T12345");
+}
+
 TEST_F(Viewers, DoubleClickOnARecordRowRaisesRowActivated) {
   report::DisplayViewer viewer;
   viewer.resize(600, 400);

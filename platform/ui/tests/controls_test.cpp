@@ -421,6 +421,40 @@ TEST_F(ControlsTest, ListBoxChoosesByDoubleClickOrEnter) {
   EXPECT_EQ(list->find_item("大豆"), -1);
 }
 
+TEST_F(ControlsTest, CheckListBoxTicksByClickOrSpaceAndKeepsValues) {
+  auto* list = new ui::CheckListBox(window.get());
+  list->setGeometry(10, 10, 200, 200);
+  EXPECT_EQ(list->add_item("检质证号", 1), 0);
+  EXPECT_EQ(list->add_item("净重", 14, true), 1);
+  EXPECT_EQ(list->add_item("水分", 30), 2);
+  std::vector<std::pair<int, bool>> changes;
+  QObject::connect(list, &ui::CheckListBox::tick_changed, [&](int i, bool t) { changes.emplace_back(i, t); });
+  show_active(*window);
+  EXPECT_EQ(list->ticked_indexes(), std::vector<int>{1});
+  // A click anywhere on an item ticks it; another unticks it.
+  const QRect third = list->visualItemRect(list->item(2));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+  EXPECT_EQ(list->ticked_indexes(), (std::vector<int>{1, 2}));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  EXPECT_EQ(list->ticked_indexes(), std::vector<int>{2});
+  // Space ticks the current item.
+  list->setFocus();
+  list->setCurrentRow(0);
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(list->ticked_indexes(), (std::vector<int>{0, 2}));
+  list->set_ticked(2, false);
+  list->set_ticked(2, false);  // no change, no report
+  EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{2, true}, {1, false}, {0, true}, {2, false}}));
+  EXPECT_EQ(list->item_value(1), 14);
+  EXPECT_EQ(list->item_value(9), 0);
+  EXPECT_EQ(list->item_text(2), "水分");
+  EXPECT_EQ(list->find_item("净重"), 1);
+  EXPECT_EQ(list->find_item("金额"), -1);
+  EXPECT_FALSE(list->is_ticked(7));
+  list->set_ticked(7, true);  // a bad index does nothing
+  EXPECT_EQ(changes.size(), 4u);
+}
+
 TEST_F(ControlsTest, GridReportsRowChangesAndHidesZeroWidthColumns) {
   auto* grid = new ui::Grid(window.get());
   grid->setGeometry(10, 10, 300, 200);

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
 #include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
 
 namespace {
 
@@ -69,6 +74,47 @@ TEST(ControlTable, ChildrenOfAContainerGoIntoIt) {
   ui::place_controls(group, {{inside, "编辑框", "", 4, 5, 6, 7}});
   EXPECT_EQ(inside->parentWidget(), group);
   EXPECT_EQ(window.findChild<ui::EditBox*>("编辑框"), inside);
+}
+
+// Answers every colour dialog with one colour and counts the dialogs.
+class OneColourDialogs : public ui::Dialogs {
+ public:
+  int colour_dialogs = 0;
+
+ protected:
+  int do_message_box(const std::string&, const std::string&, ui::Buttons, ui::Icon, QWidget*) override { return 0; }
+  std::string do_input_box(const std::string&, const std::string&, const std::string&, bool, QWidget*) override {
+    return {};
+  }
+  std::string do_open_file(const FileRequest&, QWidget*) override { return {}; }
+  std::string do_save_file(const FileRequest&, QWidget*) override { return {}; }
+  std::optional<QColor> do_choose_colour(const QColor&, QWidget*) override {
+    ++colour_dialogs;
+    return QColor(0, 128, 0);
+  }
+  int do_run_modal(QDialog&) override { return 0; }
+};
+
+TEST(ControlTable, ColourPickerFromATableChoosesThroughTheSeamItWasGiven) {
+  QWidget window;
+  ui::ColourPicker* picker = nullptr;
+  ui::place_controls(&window, {{picker, "颜色选择器", "", 10, 20, 60, 24}});
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->geometry(), QRect(10, 20, 60, 24));
+  std::vector<long long> chosen;
+  QObject::connect(picker, &ui::ColourPicker::colour_chosen, [&](long long c) { chosen.push_back(c); });
+  window.show();
+
+  OneColourDialogs dialogs;
+  QTest::mouseClick(picker, Qt::LeftButton);  // no seam yet: nothing to choose with
+  EXPECT_EQ(dialogs.colour_dialogs, 0);
+  EXPECT_TRUE(chosen.empty());
+
+  picker->set_dialogs(dialogs);
+  QTest::mouseClick(picker, Qt::LeftButton);
+  EXPECT_EQ(dialogs.colour_dialogs, 1);
+  EXPECT_EQ(chosen, std::vector<long long>{32768});
+  EXPECT_EQ(picker->colour(), 32768);
 }
 
 }  // namespace

@@ -1,0 +1,327 @@
+// The payment windows on large files:
+// - the records page (show_payment_page: view, count, total, the page's
+//   rows in the grid) on 100,000 vouchers with 200,000 lines, first and
+//   last page, all records and filtered, and the same listing read through
+//   the view's join for comparison;
+// - the ticket choice on 1,000,000 tickets of which 1,000 have a balance,
+//   from the window's creation to its filled grid;
+// - the store step of the voucher save for 100 tickets on that file.
+//
+// The files are built once and kept in the build folder (STATION_BENCH_DIR).
+#include <QApplication>
+#include <QDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "payments/money.h"
+#include "payments/payment_tables.h"
+#include "payments/windows/payment_records_page.h"
+#include "payments/windows/payments_window.h"
+#include "payments/windows/ticket_choice_window.h"
+#include "platform/db/recordset.h"
+#include "platform/db/setup.h"
+#include "platform/ui/dialogs.h"
+#include "shell/windows/station.h"
+
+namespace {
+
+constexpr const char* kPassword = "kqm3857";
+constexpr int kVouchers = 100000;
+constexpr int kTickets = 1000000;
+constexpr int kTicketsWithBalance = 1000;
+
+bool exists(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+void check(int rc, sqlite3* db, const char* what) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+    std::exit(1);
+  }
+}
+
+// A fresh data file filled by `fill` on a raw connection, once: later runs
+// find it in place.
+std::string build_once(const std::string& name, void (*fill)(sqlite3*)) {
+  const std::string dir = STATION_BENCH_DIR;
+  QDir().mkpath(QString::fromStdString(dir));
+  const std::string path = dir + "/" + name;
+  if (exists(path)) return path;
+  const std::string building = path + ".building";
+  ::unlink(building.c_str());
+  db::NewDataFile fresh;
+  fresh.unit_name = "基准粮库";
+  fresh.operator_name = "基准";
+  fresh.operator_password = "x";
+  std::string error;
+  if (!db::create_data_file(building, fresh, &error)) {
+    std::fprintf(stderr, "cannot make the file: %s\n", error.c_str());
+    std::exit(1);
+  }
+  std::fprintf(stderr, "building %s (once) ...\n", path.c_str());
+  sqlite3* db = nullptr;
+  check(sqlite3_open(building.c_str(), &db), db, "open");
+  check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
+  fill(db);
+  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  sqlite3_close(db);
+  if (std::rename(building.c_str(), path.c_str()) != 0) std::exit(1);
+  return path;
+}
+
+void fill_records(sqlite3* db) {
+  sqlite3_stmt* v = nullptr;
+  sqlite3_stmt* l = nullptr;
+  check(sqlite3_prepare_v2(db,
+                           "INSERT INTO 付款单 (单号, 日期, 应付, 实付, 付款人, 付款账号, 收款人, 身份证号, 收款账号, 备注) "
+                           "VALUES (?, '2024-03-05 00:00:00', 300.5, 300.5, '赵会计', '6222000011112222', ?, "
+                           "'230102198001011234', '6222021234567890', '')",
+                           -1, &v, nullptr),
+        db, "prepare voucher");
+  check(sqlite3_prepare_v2(db,
+                           "INSERT INTO 付款明细 (付款单号, 检质证号, 姓名, 身份证号, 卡号, 品种, 车号, 应付金额, 实付金额, 余额) "
+                           "VALUES (?, ?, ?, '230102198001011234', '6222021234567890', '玉米', '黑A12345', ?, ?, 0)",
+                           -1, &l, nullptr),
+        db, "prepare line");
+  for (int i = 1; i <= kVouchers; ++i) {
+    char number[32], payee[32];
+    std::snprintf(number, sizeof number, "%08d%03d", 20200101 + i / 999, i % 999 + 1);
+    std::snprintf(payee, sizeof payee, "售粮人%d", i % 2000);
+    sqlite3_bind_text(v, 1, number, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(v, 2, payee, -1, SQLITE_TRANSIENT);
+    check(sqlite3_step(v), db, "voucher");
+    sqlite3_reset(v);
+    for (int k = 0; k < 2; ++k) {
+      char ticket[32];
+      std::snprintf(ticket, sizeof ticket, "J%07d%d", i, k);
+      sqlite3_bind_text(l, 1, number, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(l, 2, ticket, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(l, 3, payee, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_double(l, 4, k == 0 ? 100.5 : 200);
+      sqlite3_bind_double(l, 5, k == 0 ? 100.5 : 200);
+      check(sqlite3_step(l), db, "line");
+      sqlite3_reset(l);
+    }
+  }
+  sqlite3_finalize(v);
+  sqlite3_finalize(l);
+}
+
+// Every 1000th ticket has a balance; the others are paid.
+void fill_tickets(sqlite3* db) {
+  sqlite3_stmt* t = nullptr;
+  check(sqlite3_prepare_v2(db,
+                           "INSERT INTO 收购数据表 (检质证号, 日期, 品名, 住址, 卡号, 电话, 姓名, 身份证号, 车种, 车牌号, "
+                           "毛重, 毛检完成, 检斤员, 手工标志, 皮重, 掺杂扣量, 净重, 扣量, 扣价, 扣款, 扣后净重, 结算单价, "
+                           "标准单价, 粮食价款, 金额, 余额, 皮检完成) VALUES (?, '2024-03-05 08:30:00', '玉米', '红旗村', "
+                           "'6222020000000000', '13900000000', ?, '230000199001010000', '四轮', '黑A12345', 30000, 1, "
+                           "'基准', 0, 10000, 100, 19900, 200, 0.02, 5, 19700, 1.2, 1.22, 23640, 23635, ?, 1)",
+                           -1, &t, nullptr),
+        db, "prepare ticket");
+  for (int i = 1; i <= kTickets; ++i) {
+    char no[32], name[32];
+    std::snprintf(no, sizeof no, "2024%07d", i);
+    std::snprintf(name, sizeof name, "售粮人%d", i % 5000);
+    sqlite3_bind_text(t, 1, no, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(t, 2, name, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(t, 3, i % (kTickets / kTicketsWithBalance) == 0 ? 23635.5 : 0.0);
+    check(sqlite3_step(t), db, "ticket");
+    sqlite3_reset(t);
+  }
+  sqlite3_finalize(t);
+}
+
+// A Station on a bench file, its dialogs answering nothing (no message is
+// expected on these paths).
+class SilentDialogs : public ui::Dialogs {
+ protected:
+  int do_message_box(const std::string& text, const std::string&, ui::Buttons, ui::Icon, QWidget*) override {
+    std::fprintf(stderr, "unexpected message: %s\n", text.c_str());
+    return ui::kOk;
+  }
+  std::string do_input_box(const std::string&, const std::string&, const std::string&, bool, QWidget*) override {
+    return {};
+  }
+  std::string do_open_file(const FileRequest&, QWidget*) override { return {}; }
+  std::string do_save_file(const FileRequest&, QWidget*) override { return {}; }
+  std::optional<QColor> do_choose_colour(const QColor&, QWidget*) override { return std::nullopt; }
+  int do_run_modal(QDialog&) override { return 0; }
+};
+
+struct Bench {
+  explicit Bench(const std::string& file) {
+    station.program_folder = file.substr(0, file.rfind('/'));
+    station.data_file_password = kPassword;
+    if (!station.database.open(file, kPassword)) {
+      std::fprintf(stderr, "cannot open %s\n", file.c_str());
+      std::exit(1);
+    }
+    station.use_dialogs(dialogs);
+  }
+  SilentDialogs dialogs;
+  shell::Station station;
+};
+
+Bench& records_bench() {
+  static Bench bench(build_once("payments-100k-v3.dat", fill_records));
+  return bench;
+}
+
+Bench& tickets_bench() {
+  static Bench bench(build_once("payments-tickets-1m-v3.dat", fill_tickets));
+  return bench;
+}
+
+// The windows live until the process ends (they are not destroyed after
+// the application object).
+payments::PaymentsWindow& records_window() {
+  static auto* window = new payments::PaymentsWindow(records_bench().station);
+  return *window;
+}
+
+void show_page(benchmark::State& state, long long page, const payments::RecordFilter& filter) {
+  payments::PaymentRecordsPage& records = records_window().records_page();
+  for (auto _ : state) {
+    records.payment_page = page;
+    records.show_payment_page(filter);
+    benchmark::DoNotOptimize(records.高级表格记录->rowCount());
+  }
+  state.counters["rows"] = records.高级表格记录->rowCount();
+  state.counters["page"] = static_cast<double>(records.payment_page);
+}
+
+void BM_ShowPaymentPage_First(benchmark::State& state) { show_page(state, 1, {}); }
+void BM_ShowPaymentPage_Last(benchmark::State& state) { show_page(state, 1000000, {}); }
+// A payee with 50 vouchers (100 lines): a header column.
+void BM_ShowPaymentPage_FilteredByPayee(benchmark::State& state) {
+  show_page(state, 1, {"收款人", "等于", "售粮人7"});
+}
+// The same seller by a line column.
+void BM_ShowPaymentPage_FilteredByName(benchmark::State& state) { show_page(state, 1, {"姓名", "等于", "售粮人7"}); }
+
+// The Part's statements on the view, for comparison.
+void view_page(benchmark::State& state, long long page) {
+  db::Connection& db = records_bench().station.database;
+  for (auto _ : state) {
+    payments::create_payment_view(db);
+    const auto totals = payments::count_payment_records(db, {}, payments::RecordsPlan::View);
+    const auto rows = payments::payment_page_records(db, {}, page, payments::RecordsPlan::View);
+    benchmark::DoNotOptimize(totals);
+    benchmark::DoNotOptimize(rows);
+  }
+}
+void BM_ThroughTheView_First(benchmark::State& state) { view_page(state, 1); }
+void BM_ThroughTheView_Last(benchmark::State& state) { view_page(state, 200000 / 14 + 1); }
+
+// The parts of a listing: the count and total, the page's rows, the check
+// of the voucher numbers' index, the view statement that fails.
+void BM_Part_CountAndTotal(benchmark::State& state) {
+  db::Connection& db = records_bench().station.database;
+  for (auto _ : state) benchmark::DoNotOptimize(payments::count_payment_records(db, {}));
+}
+void BM_Part_LastPageRows(benchmark::State& state) {
+  db::Connection& db = records_bench().station.database;
+  for (auto _ : state) benchmark::DoNotOptimize(payments::payment_page_records(db, {}, 200000 / 14 + 1));
+}
+void BM_Part_UniqueCheck(benchmark::State& state) {
+  db::Connection& db = records_bench().station.database;
+  for (auto _ : state) benchmark::DoNotOptimize(payments::voucher_numbers_unique(db));
+}
+void BM_Part_CreateView(benchmark::State& state) {
+  db::Connection& db = records_bench().station.database;
+  for (auto _ : state) benchmark::DoNotOptimize(payments::create_payment_view(db));
+}
+BENCHMARK(BM_Part_CountAndTotal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Part_LastPageRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Part_UniqueCheck)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Part_CreateView)->Unit(benchmark::kMicrosecond);
+
+void BM_TicketChoice_CreationToFilledGrid(benchmark::State& state) {
+  static auto* payments = new payments::PaymentsWindow(tickets_bench().station);
+  int rows = 0;
+  for (auto _ : state) {
+    payments::TicketChoiceWindow choice(tickets_bench().station, *payments);
+    rows = choice.高级表格选择单据->rowCount();
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["rows"] = rows;
+}
+
+// The search alone.
+void BM_Part_TicketSearch(benchmark::State& state) {
+  db::Connection& db = tickets_bench().station.database;
+  for (auto _ : state) benchmark::DoNotOptimize(payments::find_tickets_to_pay(db, "余额", "大于", "0"));
+}
+BENCHMARK(BM_Part_TicketSearch)->Unit(benchmark::kMillisecond);
+
+void BM_StoreVoucher_100Tickets(benchmark::State& state) {
+  db::Connection& db = tickets_bench().station.database;
+  payments::Voucher v;
+  v.number = "20240305001";
+  v.day = QDate(2024, 3, 5);
+  v.payer = "赵会计";
+  v.payer_account = "6222000011112222";
+  v.payee = "售粮人";
+  v.payee_account = "6222021234567890";
+  const long long balance = payments::to_cents(23635.5);
+  for (int i = 1; i <= 100; ++i) {
+    char no[32];
+    std::snprintf(no, sizeof no, "2024%07d", i * (kTickets / kTicketsWithBalance));
+    payments::VoucherLine line;
+    line.ticket_no = no;
+    line.name = "售粮人";
+    line.payable = balance;
+    line.paid = balance;
+    line.balance = 0;
+    v.lines.push_back(line);
+    v.payable += balance;
+  }
+  v.paid = v.payable;
+  for (auto _ : state) {
+    const payments::SaveResult r = payments::store_voucher(db, v);
+    if (r.outcome != payments::SaveOutcome::Saved) {
+      state.SkipWithError("the voucher was not stored");
+      break;
+    }
+    state.PauseTiming();
+    // Back as it was for the next round.
+    db.begin_transaction();
+    db.execute("delete from 付款明细 where 付款单号=?", {v.number});
+    db.execute("delete from 付款单 where 单号=?", {v.number});
+    for (const payments::VoucherLine& line : v.lines)
+      db.execute("update 收购数据表 set 余额=? where 检质证号=?", {payments::cents_to_yuan(balance), line.ticket_no});
+    db.commit();
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_ShowPaymentPage_First)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowPaymentPage_Last)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowPaymentPage_FilteredByPayee)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowPaymentPage_FilteredByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThroughTheView_First)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ThroughTheView_Last)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TicketChoice_CreationToFilledGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreVoucher_100Tickets)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,156 @@
+#include "payments/windows/ticket_query_window.h"
+
+#include <QResizeEvent>
+
+#include <algorithm>
+
+#include "formulas/tables.h"
+#include "payments/ticket_query.h"
+#include "payments/windows/query_group.h"
+#include "payments/windows/sum_columns_dialog.h"
+#include "payments/windows/ticket_detail_window.h"
+#include "platform/text/text.h"
+#include "shell/windows/station.h"
+
+namespace payments {
+
+namespace {
+
+// The width of a parameter column added at open, in cm.
+constexpr double kParameterColumnWidth = 1.8;
+// Display option 1: the current row selected as a whole row.
+constexpr int kWholeRowSelection = 1;
+
+}  // namespace
+
+TicketQueryWindow::TicketQueryWindow(shell::Station& station, QWidget* parent)
+    : shell::StationWindow(station, parent), report_(query_group(station).ticket_query_report) {
+  setObjectName("TicketQueryWindow");
+  setWindowTitle("票据查询");
+  // Resizable: the viewer follows the window's size.
+  resize(kDesignWidth, kDesignHeight);
+
+  place_controls({
+      ui::ControlRow::caption("起始日期：", 10, 13, 72),
+      {日期框1, "日期框1", "", 82, 10, 132, 26},
+      ui::ControlRow::caption("结束日期：", 228, 13, 72),
+      {日期框2, "日期框2", "", 300, 10, 132, 26},
+      {组合框1, "组合框1", "", 448, 10, 130, 26},
+      {组合框2, "组合框2", "", 588, 10, 96, 26},
+      {编辑框1, "编辑框1", "", 694, 10, 150, 26},
+      {按钮_查询, "按钮_查询", "过虑查询", 10, 44, 100, 30},
+      {按钮_所有票据, "按钮_所有票据", "所有票据", 120, 44, 100, 30},
+      {按钮_列设置, "按钮_列设置", "显示列设置", 230, 44, 100, 30},
+      {按钮_统计, "按钮_统计", "统计列设置", 340, 44, 100, 30},
+      {查询显示器1, "查询显示器1", "", 0, 80, kDesignWidth - 16, kDesignHeight - 118},
+  });
+  日期框1->setDate(text::today());
+  日期框2->setDate(text::today());
+  for (const std::string& item : ticket_filter_items()) 组合框1->add_item(item);
+  for (const std::string& item : comparison_items()) 组合框2->add_item(item);
+  组合框2->setCurrentIndex(0);
+  组合框2->setVisible(false);
+  编辑框1->setVisible(false);
+
+  connect(组合框1, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { show_comparison(); });
+  connect(按钮_查询, &QPushButton::clicked, this, [this] { run_filtered_query(); });
+  connect(按钮_所有票据, &QPushButton::clicked, this, [this] { show_all_tickets(); });
+  connect(按钮_列设置, &QPushButton::clicked, this, [this] { show_column_dialog(); });
+  connect(按钮_统计, &QPushButton::clicked, this, [this] { show_sum_columns(); });
+  connect(查询显示器1, &report::DisplayViewer::row_activated, this, [this] { show_detail(); });
+
+  load_report();
+  组合框1->setCurrentIndex(kAllTicketsFilter);
+  show_comparison();
+}
+
+TicketQueryWindow::~TicketQueryWindow() {
+  // The report lives on for the run; nothing of this window may stay in it.
+  查询显示器1->attach(nullptr);
+}
+
+void TicketQueryWindow::load_report() {
+  QueryGroup& group = query_group(station());
+  // A missing template leaves an empty report; it is loaded anew at every
+  // open, which also drops the totals of the last one.
+  report_.load(station().path("表格/查询.grf"));
+  group.ticket_query_connection = station().report_connection_string();
+  report_.set_connection(group.ticket_query_connection);
+  report_.set_dialog_parent(this);
+  for (const std::string& name : formulas::tables::non_basic_parameter_names(station().database)) {
+    组合框1->add_item(name);
+    report_.add_field(name, name);
+    report_.add_column(name, name, name, kParameterColumnWidth, false);
+  }
+  查询显示器1->attach(&report_);
+  查询显示器1->set_display_option(kWholeRowSelection);
+  查询显示器1->start();
+  tell_query_failure();
+}
+
+void TicketQueryWindow::show_comparison() {
+  const bool column = 组合框1->currentIndex() > kModifiedFilter;
+  组合框2->setVisible(column);
+  编辑框1->setVisible(column);
+}
+
+void TicketQueryWindow::run_filtered_query() {
+  TicketFilter filter;
+  filter.from = 日期框1->date();
+  filter.to = 日期框2->date();
+  filter.kind = 组合框1->currentIndex();
+  filter.parameter = 组合框1->currentText().toStdString();
+  filter.comparison = 组合框2->currentIndex();
+  filter.value = 编辑框1->text_utf8();
+  const TicketQuery query = filtered_ticket_query(filter);
+  query_group(station()).ticket_query_sql = query.sql;
+  report_.set_sql(query.sql);
+  report_.set_control_text("staticbox2", query.caption);
+  refresh_viewer();
+}
+
+void TicketQueryWindow::show_all_tickets() {
+  report_.set_control_text("staticbox2", all_tickets_caption(text::today()));
+  // The filtered query the window keeps is not this one.
+  report_.set_sql(all_tickets_sql());
+  refresh_viewer();
+}
+
+void TicketQueryWindow::show_column_dialog() { 查询显示器1->call("ShowColumnVisibleDlg"); }
+
+void TicketQueryWindow::show_sum_columns() {
+  SumColumnsDialog dialog(station(), report_, [this] { refresh_viewer(); }, this);
+  station().dialogs().run_modal(dialog);
+}
+
+void TicketQueryWindow::show_detail() {
+  const std::string number = 查询显示器1->column0_text();
+  if (number.empty()) return;
+  // One detail window, which belongs to this one (a window of its own would
+  // be blocked under this modal window).
+  if (!detail_) {
+    detail_ = new TicketDetailWindow(station(), this);
+    detail_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  detail_->show_ticket(number);
+  detail_->show();
+  detail_->raise();
+  detail_->activateWindow();
+}
+
+void TicketQueryWindow::refresh_viewer() {
+  查询显示器1->refresh();
+  tell_query_failure();
+}
+
+void TicketQueryWindow::tell_query_failure() {
+  // An empty list with no word would read as "no tickets".
+  if (!report_.query_error().empty()) message("查询失败：" + report_.query_error(), {}, ui::Icon::Critical);
+}
+
+void TicketQueryWindow::resizeEvent(QResizeEvent* event) {
+  shell::StationWindow::resizeEvent(event);
+  查询显示器1->setGeometry(0, 80, std::max(0, width() - 16), std::max(0, height() - 118));
+}
+
+}  // namespace payments

@@ -1,0 +1,103 @@
+// Renders the purchase ticket window, the manual weight dialog and the
+// colour window as the platform draws them (offscreen, and a real X server
+// under Xvfb) to PNG files, and checks that every caption has its glyphs.
+#include <QAbstractButton>
+#include <QDir>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextLayout>
+
+#include <set>
+
+#include "platform/text/text.h"
+#include "shell/windows/colour_settings_window.h"
+#include "tickets/tests/purchase_fixture.h"
+#include "tickets/windows/manual_weight_dialog.h"
+
+namespace purchase_test {
+namespace {
+
+// The characters of the text that no font has a glyph for.
+QString missing_glyphs(const QString& text, const QFont& font) {
+  QString missing;
+  for (const QChar c : text) {
+    if (c.isSpace()) continue;
+    QTextLayout one(QString(c), font);
+    one.beginLayout();
+    one.createLine();
+    one.endLayout();
+    for (const QGlyphRun& run : one.glyphRuns())
+      if (run.glyphIndexes().contains(0)) missing += c;
+  }
+  return missing;
+}
+
+class TicketRenderTest : public PurchaseWindowTest {
+ protected:
+  void check(QWidget& window, const char* name) {
+    const QImage image = window.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    QDir().mkpath(STATION_RENDER_DIR);
+    const QString file = QStringLiteral(STATION_RENDER_DIR "/%1-%2.png").arg(name, QGuiApplication::platformName());
+    EXPECT_TRUE(image.save(file)) << file.toStdString();
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+      for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 3u) << name << " is drawn blank";
+
+    int texts = 0;
+    auto expect_glyphs = [&](const QString& text, const QFont& font, const QString& where) {
+      if (text.isEmpty()) return;
+      ++texts;
+      EXPECT_EQ(missing_glyphs(text, font).toStdString(), "")
+          << name << ": \"" << text.toStdString() << "\" in " << where.toStdString() << " ("
+          << QFontInfo(font).family().toStdString() << ")";
+    };
+    for (QLabel* l : window.findChildren<QLabel*>()) expect_glyphs(l->text(), l->font(), l->objectName());
+    for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) expect_glyphs(b->text(), b->font(), b->objectName());
+    for (QLineEdit* e : window.findChildren<QLineEdit*>()) expect_glyphs(e->text(), e->font(), e->objectName());
+    expect_glyphs(window.windowTitle(), window.font(), "title");
+    EXPECT_GT(texts, 0);
+  }
+};
+
+TEST_F(TicketRenderTest, TicketWindowInItsTarePassDrawsEveryCaption) {
+  seed();
+  text::ScopedTestClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+  add_pending("2024035001", "玉米", {{"等级", 2}, {"水分", 15.5}, {"杂质", 0.8}}, false, 31260);
+  auto w = open_window();
+  enter_number(*w, "2024035001");
+  w->编辑框_皮重->set_text("11240");
+  w->编辑框_掺杂->setFocus();
+  settle();
+  w->toggle_weighing_mode();
+  w->标签_其它->setText("  水分扣量:200;  杂质扣价:0.0200;  卸车费:5.00;");
+  check(*w, "purchase-ticket");
+}
+
+TEST_F(TicketRenderTest, TicketWindowWithItsVarietyListOpen) {
+  seed();
+  auto w = open_window();
+  enter_number(*w, "2024035002");
+  ASSERT_TRUE(w->列表框->isVisible());
+  check(*w, "purchase-ticket-list");
+}
+
+TEST_F(TicketRenderTest, ColourWindowAndManualWeightDialogDrawEveryCaption) {
+  auto w = open_window();
+  dialogs.expect_window<shell::ColourSettingsWindow>([&](shell::ColourSettingsWindow& c) { check(c, "colours"); });
+  w->按钮2->click();
+  settle();
+  tickets::ManualWeightDialog manual(station, w.get());
+  dialogs.expect_window<tickets::ManualWeightDialog>([&](tickets::ManualWeightDialog& d) {
+    type_text(d.编辑框1, "31260");
+    check(d, "manual-weight");
+  });
+  station.dialogs().run_modal(manual);
+}
+
+}  // namespace
+}  // namespace purchase_test

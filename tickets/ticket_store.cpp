@@ -1,0 +1,184 @@
+#include "tickets/ticket_store.h"
+
+#include <utility>
+
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
+namespace tickets::store {
+
+namespace {
+
+using db::Recordset;
+
+TicketRow ticket_of(const Recordset& r) {
+  TicketRow t;
+  t.number = r.text("检质证号");
+  t.date = r.field("日期").as_datetime();
+  t.variety = r.text("品名");
+  t.address = r.text("住址");
+  t.card = r.text("卡号");
+  t.phone = r.text("电话");
+  t.name = r.text("姓名");
+  t.id_number = r.text("身份证号");
+  t.vehicle_type = r.text("车种");
+  t.plate = r.text("车牌号");
+  t.gross = r.number("毛重");
+  t.gross_done = r.boolean("毛检完成");
+  t.weigher = r.text("检斤员");
+  t.manual = r.boolean("手工标志");
+  t.tare = r.number("皮重");
+  t.impurity = r.number("掺杂扣量");
+  t.net = r.number("净重");
+  t.weight_deduction = r.number("扣量");
+  t.price_deduction = r.number("扣价");
+  t.money_deduction = r.number("扣款");
+  t.net_after_deductions = r.number("扣后净重");
+  t.settlement_price = r.number("结算单价");
+  t.standard_price = r.number("标准单价");
+  t.grain_value = r.number("粮食价款");  // a missing column reads NULL: 0
+  t.amount = r.number("金额");
+  t.balance = r.number("余额");
+  t.tare_done = r.boolean("皮检完成");
+  t.modified = r.boolean("修改标志");
+  t.closed_date = r.text("日结日期");
+  return t;
+}
+
+Seller seller_of(const Recordset& r) {
+  Seller s;
+  s.id = r.integer("id");
+  s.name = r.text("姓名");
+  s.id_number = r.text("身份证号");
+  s.address = r.text("住址");
+  s.phone = r.text("电话");
+  s.vehicle_type = r.text("车型");
+  s.plate = r.text("车号");
+  s.card = r.text("银行卡号");
+  return s;
+}
+
+long long changed_or_failed(db::Connection& db, bool ok) { return ok ? db.changed_rows() : -1; }
+
+}  // namespace
+
+// ---- 收购数据表 ------------------------------------------------------------------
+
+std::optional<long long> count_tickets(db::Connection& db, std::string_view number) {
+  Recordset r(db, "SELECT count(*) AS CS FROM 收购数据表 WHERE 检质证号 = ?", {number});
+  if (!r.ok() || r.eof()) return std::nullopt;
+  return r.integer("CS");
+}
+
+std::optional<TicketRow> ticket_by_number(db::Connection& db, std::string_view number) {
+  Recordset r(db, "SELECT * FROM 收购数据表 WHERE 检质证号 = ?", {number});
+  if (!r.ok() || r.eof()) return std::nullopt;
+  return ticket_of(r);
+}
+
+std::optional<std::vector<std::string>> ticket_numbers_of_day(db::Connection& db, const QDate& day) {
+  // Both bounds as dates, so the 日期 index finds the day's rows.
+  std::vector<std::string> numbers;
+  const bool ok = db::for_each_row(db, "SELECT 检质证号 FROM 收购数据表 WHERE 日期 >= ? AND 日期 < ?",
+                                   {QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))},
+                                   [&](const Recordset& r) { numbers.push_back(r.text("检质证号")); });
+  if (!ok) return std::nullopt;
+  return numbers;
+}
+
+bool insert_gross_ticket(db::Connection& db, const GrossRow& g) {
+  return db.execute(
+      "INSERT INTO 收购数据表 (检质证号, 日期, 品名, 住址, 卡号, 电话, 姓名, 身份证号, 车种, 车牌号, 毛重, 毛检完成, "
+      "检斤员, 手工标志) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {g.number, g.date, g.variety, g.address, g.card, g.phone, g.name, g.id_number, g.vehicle_type, g.plate,
+       g.gross, true, g.weigher, g.manual});
+}
+
+long long complete_ticket(db::Connection& db, const TareRow& t, bool with_grain_value) {
+  db::Params params = {t.plate,           t.card,
+                       t.tare,            t.impurity,
+                       t.net,             t.weight_deduction,
+                       t.price_deduction, t.money_deduction,
+                       t.net_after_deductions, t.settlement_price,
+                       t.standard_price};
+  if (with_grain_value) params.emplace_back(t.grain_value);
+  params.insert(params.end(), {t.amount, t.manual, t.amount, t.number});
+  const char* const sql =
+      with_grain_value
+          ? "UPDATE 收购数据表 SET 车牌号 = ?, 卡号 = ?, 皮重 = ?, 掺杂扣量 = ?, 净重 = ?, 扣量 = ?, 扣价 = ?, "
+            "扣款 = ?, 扣后净重 = ?, 结算单价 = ?, 标准单价 = ?, 粮食价款 = ?, 金额 = ?, 皮检完成 = TRUE, "
+            "手工标志 = ?, 余额 = ? WHERE 检质证号 = ?"
+          : "UPDATE 收购数据表 SET 车牌号 = ?, 卡号 = ?, 皮重 = ?, 掺杂扣量 = ?, 净重 = ?, 扣量 = ?, 扣价 = ?, "
+            "扣款 = ?, 扣后净重 = ?, 结算单价 = ?, 标准单价 = ?, 金额 = ?, 皮检完成 = TRUE, "
+            "手工标志 = ?, 余额 = ? WHERE 检质证号 = ?";
+  return changed_or_failed(db, db.execute(sql, params));
+}
+
+// ---- 收购数据扩展表 --------------------------------------------------------------
+
+std::optional<std::vector<ParameterValue>> ticket_parameter_values(db::Connection& db,
+                                                                   std::string_view number) {
+  std::vector<ParameterValue> values;
+  const bool ok = db::for_each_row(
+      db, "SELECT 参数名, 参数值 FROM 收购数据扩展表 WHERE 检质证号 = ? ORDER BY rowid", {number},
+      [&](const Recordset& r) { values.push_back({r.text("参数名"), r.number("参数值")}); });
+  if (!ok) return std::nullopt;
+  return values;
+}
+
+bool insert_slot_value(db::Connection& db, std::string_view number, std::string_view name, double value) {
+  return db.execute("INSERT INTO 收购数据扩展表 (检质证号, 参数名, 参数值, 输入) VALUES (?, ?, ?, ?)",
+                    {number, name, value, true});
+}
+
+long long update_slot_value(db::Connection& db, std::string_view number, std::string_view name, double value) {
+  return changed_or_failed(
+      db, db.execute("UPDATE 收购数据扩展表 SET 参数值 = ? WHERE 检质证号 = ? AND 参数名 = ?", {value, number, name}));
+}
+
+bool insert_computed_value(db::Connection& db, std::string_view number, std::string_view name, double value) {
+  return db.execute("INSERT INTO 收购数据扩展表 (检质证号, 参数名, 参数值) VALUES (?, ?, ?)", {number, name, value});
+}
+
+// ---- 售粮人 ---------------------------------------------------------------------
+
+std::optional<std::vector<Seller>> sellers_by_name(db::Connection& db, std::string_view name) {
+  std::vector<Seller> sellers;
+  const bool ok = db::for_each_row(db, "SELECT * FROM 售粮人 WHERE 姓名 = ? ORDER BY id", {name},
+                                   [&](const Recordset& r) { sellers.push_back(seller_of(r)); });
+  if (!ok) return std::nullopt;
+  return sellers;
+}
+
+std::optional<Seller> seller_by_id(db::Connection& db, long long id) {
+  Recordset r(db, "SELECT * FROM 售粮人 WHERE id = ?", {id});
+  if (!r.ok() || r.eof()) return std::nullopt;
+  return seller_of(r);
+}
+
+bool insert_seller(db::Connection& db, const Seller& s) {
+  return db.execute("INSERT INTO 售粮人 (姓名, 身份证号, 住址, 电话, 车型, 车号, 银行卡号) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                    {s.name, s.id_number, s.address, s.phone, s.vehicle_type, s.plate, s.card});
+}
+
+bool update_seller(db::Connection& db, long long id, const SellerUpdate& u) {
+  // Column names from this fixed list only; the values are parameters.
+  const std::pair<const char*, const std::optional<std::string>*> columns[] = {
+      {"姓名", &u.name},  {"身份证号", &u.id_number}, {"住址", &u.address}, {"电话", &u.phone},
+      {"车型", &u.vehicle_type}, {"车号", &u.plate}, {"银行卡号", &u.card}};
+  std::string sql = "UPDATE 售粮人 SET ";
+  db::Params params;
+  for (const auto& [column, value] : columns) {
+    if (!*value) continue;
+    if (!params.empty()) sql += ", ";
+    sql += column;
+    sql += " = ?";
+    params.emplace_back(**value);
+  }
+  if (params.empty()) return true;
+  sql += " WHERE id = ?";
+  params.emplace_back(id);
+  return db.execute(sql, params);
+}
+
+}  // namespace tickets::store
