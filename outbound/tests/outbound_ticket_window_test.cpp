@@ -14,6 +14,7 @@
 #include "outbound/tests/outbound_ticket_fixture.h"
 #include "platform/ui/colour.h"
 #include "tickets/tests/scale_fixture.h"
+#include "tickets/windows/manual_weight_dialog.h"
 #include "tickets/windows/scale_reading_dialog.h"
 
 namespace outbound_test {
@@ -687,6 +688,40 @@ TEST_F(OutboundWeighingTest, ManualModeWeighsByHandShowsTheWarningAndRunsTheCloc
   EXPECT_TRUE(w.标签手工警告->isHidden());
   EXPECT_FALSE(w.时钟1->isActive());
   EXPECT_EQ(focus_name(), "编辑框车号") << "back to the box it served";
+}
+
+TEST_F(OutboundWeighingTest, TheStationsManualWeighingTakesTheTypedTextAndAWrongOneIsRefusedAtTheSave) {
+  OutboundTicketWindow w(station, tickets::station_weighing(station));
+  show(w);
+  click(w.按钮手工);
+  const auto typed_weight = [&](const std::string& weight) {
+    dialogs.expect_window<tickets::ManualWeightDialog>([&, weight](tickets::ManualWeightDialog& d) {
+      EXPECT_EQ(d.parentWidget(), &w);
+      type_text(d.编辑框1, weight);
+      click(d.按钮1);
+    });
+  };
+  dialogs.expect_window<tickets::ManualWeightDialog>([&](tickets::ManualWeightDialog& d) { click(d.按钮2); });
+  type_text(w.编辑框车号, "黑A12345");
+  press(w.编辑框车号, Qt::Key_Return);
+  EXPECT_EQ(w.编辑框皮重->text_utf8(), "");
+  EXPECT_EQ(QApplication::focusWidget(), w.编辑框车号);
+
+  // A text that is no number goes into the box as typed; the save refuses it.
+  typed_weight("1488O");
+  double_click(w.编辑框皮重);
+  settle();
+  EXPECT_EQ(w.编辑框皮重->text_utf8(), "1488O");
+  dialogs.expect_message("保存皮重检斤数据失败").title("").icon(ui::Icon::None);
+  click(w.超级按钮保存);
+  EXPECT_EQ(query("SELECT count(*) FROM 检斤出库单"), (Rows{{"0"}}));
+
+  typed_weight("14880");
+  double_click(w.编辑框皮重);
+  settle();
+  dialogs.expect_message("保存成功!");
+  click(w.超级按钮保存);
+  EXPECT_EQ(query("SELECT 皮重, 手工标志 FROM 检斤出库单"), (Rows{{"14880", "真"}}));
 }
 
 TEST_F(OutboundWeighingTest, ClosingTheWindowStopsItsClock) {
