@@ -1,37 +1,20 @@
-// The sellers already known (售粮人), as the purchase ticket window looks
-// them up: by name for its list, by id for a pick, and after a card read.
+// The seller lookup of the purchase ticket window, on the sellers the ticket
+// store reads (store::sellers_by_name, store::seller_by_id): the items of its
+// seller list, the seller kept after a card read, and the build's variation
+// of the lookup.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tickets/ticket_store.h"
 
 namespace db {
 class Connection;
 }
 
 namespace tickets {
-
-// One 售粮人 row.
-struct Seller {
-  long long id = 0;
-  std::string name;          // 姓名
-  std::string id_number;     // 身份证号
-  std::string address;       // 住址
-  std::string phone;         // 电话
-  std::string vehicle_type;  // 车型
-  std::string plate;         // 车号
-  std::string bank_card;     // 银行卡号
-};
-
-// The sellers whose 姓名 equals the name (without ASCII case, as the
-// column compares), in the order the data file gives them (by id); nullopt
-// when the query failed, which the window treats as none found.
-std::optional<std::vector<Seller>> find_sellers_by_name(db::Connection& db, std::string_view name);
-
-// The seller of that id; nullopt when there is none or the query failed.
-std::optional<Seller> find_seller_by_id(db::Connection& db, long long id);
 
 // What a list item shows after the name: the plate (车号), or in the older
 // build the identity-card number (身份证号).
@@ -45,8 +28,8 @@ struct SellerItem {
 };
 
 // 姓名 + " " + 车号 (or 身份证号).
-std::string seller_item_text(const Seller& seller, SellerItemDetail detail = SellerItemDetail::Plate);
-std::vector<SellerItem> seller_items(const std::vector<Seller>& sellers,
+std::string seller_item_text(const store::Seller& seller, SellerItemDetail detail = SellerItemDetail::Plate);
+std::vector<SellerItem> seller_items(const std::vector<store::Seller>& sellers,
                                      SellerItemDetail detail = SellerItemDetail::Plate);
 
 // The seller id a ticket keeps after a card was read into its boxes: the
@@ -55,5 +38,19 @@ std::vector<SellerItem> seller_items(const std::vector<Seller>& sellers,
 // the gross save must not write them over the seller found). 0 stays 0; a
 // seller that cannot be read gives 0.
 long long seller_id_after_card(db::Connection& db, long long current_seller_id, std::string_view card_number);
+
+// The build's seller lookup (read with station.variants.get<SellerLookupVariant>()).
+// The default is this build's; the older build's entry sets its own.
+struct SellerLookupVariant {
+  // What a list item shows after the name.
+  SellerItemDetail item_detail = SellerItemDetail::Plate;
+  // The width of the list of several sellers, in pixels.
+  int list_width = 200;
+  // A single match gives the plate box the focus.
+  bool focus_plate_after_match = true;
+  // Enter in the name box presses Tab also when sellers were found (else
+  // only when none was).
+  bool tab_after_every_lookup = false;
+};
 
 }  // namespace tickets

@@ -45,6 +45,8 @@ TicketRow ticket_of(const Recordset& r) {
   return t;
 }
 
+constexpr const char* kSellerColumns = "SELECT id, 姓名, 身份证号, 住址, 电话, 车型, 车号, 银行卡号 FROM 售粮人 ";
+
 Seller seller_of(const Recordset& r) {
   Seller s;
   s.id = r.integer("id");
@@ -144,14 +146,15 @@ bool insert_computed_value(db::Connection& db, std::string_view number, std::str
 
 std::optional<std::vector<Seller>> sellers_by_name(db::Connection& db, std::string_view name) {
   std::vector<Seller> sellers;
-  const bool ok = db::for_each_row(db, "SELECT * FROM 售粮人 WHERE 姓名 = ? ORDER BY id", {name},
+  // The index on 姓名 gives its rows in id order, so the order costs no sort.
+  const bool ok = db::for_each_row(db, std::string(kSellerColumns) + "WHERE 姓名 = ? ORDER BY id", {name},
                                    [&](const Recordset& r) { sellers.push_back(seller_of(r)); });
   if (!ok) return std::nullopt;
   return sellers;
 }
 
 std::optional<Seller> seller_by_id(db::Connection& db, long long id) {
-  Recordset r(db, "SELECT * FROM 售粮人 WHERE id = ?", {id});
+  Recordset r(db, std::string(kSellerColumns) + "WHERE id = ?", {id});
   if (!r.ok() || r.eof()) return std::nullopt;
   return seller_of(r);
 }

@@ -149,8 +149,11 @@ struct Seller {
   std::string card;          // 银行卡号
 };
 
-// The sellers of that 姓名, in the order they were recorded.
+// The sellers whose 姓名 equals the name (without ASCII case, as the column
+// compares), in the order they were recorded (by id); nullopt when the query
+// failed.
 std::optional<std::vector<Seller>> sellers_by_name(db::Connection& db, std::string_view name);
+// The seller of that id; nullopt when there is none or the query failed.
 std::optional<Seller> seller_by_id(db::Connection& db, long long id);
 
 // A new seller with the seven text columns (id is ignored).

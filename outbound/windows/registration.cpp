@@ -1,6 +1,8 @@
 #include "outbound/windows/registration.h"
 
 #include "outbound/windows/customers_window.h"
+#include "outbound/windows/outbound_query_window.h"
+#include "outbound/windows/outbound_report_window.h"
 #include "outbound/windows/outbound_settings_window.h"
 #include "outbound/windows/outbound_ticket_modify_window.h"
 #include "outbound/windows/outbound_ticket_window.h"
@@ -36,6 +38,8 @@ void register_windows(shell::Program& program) {
     });
   });
   program.menu.add("销售出库", "修改删除", modal<OutboundTicketModifyWindow>());
+  program.menu.add("销售出库", "出库查询", modal<OutboundQueryWindow>());
+  program.menu.add("销售出库", "出库报表", modal<OutboundReportWindow>());
   program.menu.add("系统设置", "出库设置", modal<OutboundSettingsWindow>());
 }
 

@@ -19,6 +19,7 @@
 #include "platform/db/setup.h"
 #include "platform/ui/controls.h"
 #include "tickets/seller_lookup.h"
+#include "tickets/ticket_store.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ void BM_FindSellersByName(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const auto sellers = tickets::find_sellers_by_name(c, kName);
+    const auto sellers = tickets::store::sellers_by_name(c, kName);
     if (!sellers || sellers->size() != kNamesakes) {
       state.SkipWithError("the lookup did not find the 20 namesakes");
       break;
@@ -111,7 +112,7 @@ void BM_FindSellersByName_ListFilled(benchmark::State& state) {
   ui::ListBox list;
   for (auto _ : state) {
     list.clear();
-    const auto sellers = tickets::find_sellers_by_name(c, kName);
+    const auto sellers = tickets::store::sellers_by_name(c, kName);
     if (!sellers || sellers->size() != kNamesakes) {
       state.SkipWithError("the lookup did not find the 20 namesakes");
       break;
@@ -134,7 +135,7 @@ void BM_FindSellerById(benchmark::State& state) {
   for (auto _ : state) {
     next = next * 1103515245u + 12345u;
     const long long id = 1 + static_cast<long long>((next >> 8) % kSellers);
-    if (!tickets::find_seller_by_id(c, id)) {
+    if (!tickets::store::seller_by_id(c, id)) {
       state.SkipWithError("a seller was not found");
       break;
     }

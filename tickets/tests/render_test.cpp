@@ -86,6 +86,24 @@ TEST_F(TicketRenderTest, TicketWindowWithItsVarietyListOpen) {
   check(*w, "purchase-ticket-list");
 }
 
+TEST_F(TicketRenderTest, TicketWindowWithItsSellerListOpen) {
+  seed();
+  for (const char* plate : {"黑A12345", "黑B67890", "吉C24680"}) {
+    execute("INSERT INTO 售粮人 (姓名, 身份证号, 住址, 电话, 车型, 车号, 银行卡号) VALUES "
+            "('王五', '230103199001011234', '五常市拉林镇红旗村', '13900000000', '四轮车', ?, '')",
+            {plate});
+  }
+  auto w = open_window();
+  start_new(*w, "2024035003", "玉米");
+  type_text(w->编辑框_姓名, "王五");
+  press(w->编辑框_姓名, Qt::Key_Return);
+  ASSERT_TRUE(w->列表框->isVisible());
+  for (int i = 0; i < w->列表框->count(); ++i) {
+    EXPECT_EQ(missing_glyphs(QString::fromStdString(w->列表框->item_text(i)), w->列表框->font()).toStdString(), "");
+  }
+  check(*w, "purchase-ticket-sellers");
+}
+
 TEST_F(TicketRenderTest, ColourWindowAndManualWeightDialogDrawEveryCaption) {
   auto w = open_window();
   dialogs.expect_window<shell::ColourSettingsWindow>([&](shell::ColourSettingsWindow& c) { check(c, "colours"); });

@@ -1,5 +1,7 @@
-// The seller reads on a real data file in a temporary folder.
+// The seller reads of the ticket store and the seller lookup on them, on a
+// real data file in a temporary folder.
 #include "tickets/seller_lookup.h"
+#include "tickets/ticket_store.h"
 
 #include <gtest/gtest.h>
 
@@ -49,19 +51,19 @@ TEST_F(SellerLookupTest, FindsEverySellerOfTheNameInIdOrder) {
   add("李四", "230102199001012222", "黑A22222");
   const long long b = add("王五", "230102199202021234", "黑B22222");
 
-  const auto found = tickets::find_sellers_by_name(db_, "王五");
+  const auto found = tickets::store::sellers_by_name(db_, "王五");
   ASSERT_TRUE(found);
   ASSERT_EQ(found->size(), 2u);
   EXPECT_EQ((*found)[0].id, a);
   EXPECT_EQ((*found)[1].id, b);
-  const tickets::Seller& second = (*found)[1];
+  const tickets::store::Seller& second = (*found)[1];
   EXPECT_EQ(second.name, "王五");
   EXPECT_EQ(second.id_number, "230102199202021234");
   EXPECT_EQ(second.address, "住址黑B22222");
   EXPECT_EQ(second.phone, "电话黑B22222");
   EXPECT_EQ(second.vehicle_type, "四轮");
   EXPECT_EQ(second.plate, "黑B22222");
-  EXPECT_EQ(second.bank_card, "卡黑B22222");
+  EXPECT_EQ(second.card, "卡黑B22222");
 
   const auto items = tickets::seller_items(*found);
   EXPECT_EQ(texts(items), (std::vector<std::string>{"王五 黑A11111", "王五 黑B22222"}));
@@ -74,7 +76,7 @@ TEST_F(SellerLookupTest, FindsEverySellerOfTheNameInIdOrder) {
 TEST_F(SellerLookupTest, NameMatchesWithoutAsciiCaseOnly) {
   const long long li = add("Li Si", "", "A1");
   add("Li  Si", "", "A2");
-  const auto found = tickets::find_sellers_by_name(db_, "li si");
+  const auto found = tickets::store::sellers_by_name(db_, "li si");
   ASSERT_TRUE(found);
   ASSERT_EQ(found->size(), 1u);
   EXPECT_EQ((*found)[0].id, li);
@@ -83,15 +85,15 @@ TEST_F(SellerLookupTest, NameMatchesWithoutAsciiCaseOnly) {
 
 TEST_F(SellerLookupTest, NoneFoundAndTheEmptyNameFindsSellersWithoutName) {
   add("王五", "", "黑A11111");
-  const auto none = tickets::find_sellers_by_name(db_, "赵六");
+  const auto none = tickets::store::sellers_by_name(db_, "赵六");
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
   // A name typed with a quote is a value, not SQL.
-  const auto quoted = tickets::find_sellers_by_name(db_, "王五' or '1'='1");
+  const auto quoted = tickets::store::sellers_by_name(db_, "王五' or '1'='1");
   ASSERT_TRUE(quoted);
   EXPECT_TRUE(quoted->empty());
   const long long nameless = add("", "", "黑C33333");
-  const auto empty = tickets::find_sellers_by_name(db_, "");
+  const auto empty = tickets::store::sellers_by_name(db_, "");
   ASSERT_TRUE(empty);
   ASSERT_EQ(empty->size(), 1u);
   EXPECT_EQ((*empty)[0].id, nameless);
@@ -101,19 +103,19 @@ TEST_F(SellerLookupTest, NoneFoundAndTheEmptyNameFindsSellersWithoutName) {
 TEST_F(SellerLookupTest, FailedQueryIsNotAnEmptyResult) {
   add("王五", "", "黑A11111");
   db_.close();
-  EXPECT_FALSE(tickets::find_sellers_by_name(db_, "王五"));
-  EXPECT_FALSE(tickets::find_seller_by_id(db_, 1));
+  EXPECT_FALSE(tickets::store::sellers_by_name(db_, "王五"));
+  EXPECT_FALSE(tickets::store::seller_by_id(db_, 1));
 }
 
 TEST_F(SellerLookupTest, FindsOneSellerById) {
   add("王五", "230102199001011234", "黑A11111");
   const long long b = add("李四", "230102199001012222", "黑A22222");
-  const auto found = tickets::find_seller_by_id(db_, b);
+  const auto found = tickets::store::seller_by_id(db_, b);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->id, b);
   EXPECT_EQ(found->name, "李四");
   EXPECT_EQ(found->plate, "黑A22222");
-  EXPECT_FALSE(tickets::find_seller_by_id(db_, b + 100));
+  EXPECT_FALSE(tickets::store::seller_by_id(db_, b + 100));
 }
 
 TEST_F(SellerLookupTest, CardKeepsTheSellerOnlyWhenItIsTheirs) {
@@ -130,6 +132,7 @@ TEST_F(SellerLookupTest, CardKeepsTheSellerOnlyWhenItIsTheirs) {
       {a, "230102199001011230", 0},
       {nameless_card, "230102199001012222", 0},
       {0, "23010219900101123X", 0},
+      {-1, "23010219900101123X", 0},
       {a + 100, "23010219900101123X", 0},  // the seller is no longer there
   };
   for (const auto& c : cases) {

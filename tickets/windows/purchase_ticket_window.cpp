@@ -1,5 +1,6 @@
 #include "tickets/windows/purchase_ticket_window.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -12,7 +13,10 @@
 #include "shell/operators.h"
 #include "shell/windows/colour_settings_window.h"
 #include "shell/windows/station.h"
+#include "tickets/card_text.h"
+#include "tickets/id_card.h"
 #include "tickets/numbering.h"
+#include "tickets/seller_lookup.h"
 #include "tickets/ticket_saving.h"
 #include "tickets/ticket_store.h"
 #include "tickets/windows/ticket_group.h"
@@ -24,11 +28,20 @@ namespace {
 
 constexpr double kTolerance = 1e-7;
 constexpr int kListItemHeight = 23;
+constexpr int kSellerListLeft = 80;
+constexpr int kSellerListTop = 140;
 
 const char* const kNumberHint = "  双击自动获取编号";
 const char* const kIdCardHint = "按空格键读取身份证信息";
 
 QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// Space with no command modifier (Ctrl or Alt with Space are the input
+// methods' and the window system's chords).
+bool is_card_read_key(const QKeyEvent& event) {
+  return event.key() == Qt::Key_Space &&
+         !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
 
 }  // namespace
 
@@ -175,10 +188,24 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
     box->set_enter_to_tab(true);
   }
   for (ui::EditBox* box : parameter_edits) box->set_enter_to_tab(true);
-  // The seller lookup and the card-number split, which also end in a Tab,
-  // are not built yet: Enter only moves on.
-  编辑框_姓名->set_enter_to_tab(true);
-  编辑框_卡号->set_enter_to_tab(true);
+  编辑框_姓名->set_key_down_handler([this](QKeyEvent& event) {
+    if (ui::is_enter(event)) {
+      seller_name_entered();
+      return false;
+    }
+    // Only the Space key itself: a space an input method commits comes as
+    // text, not as this key. A held key reads once.
+    if (is_card_read_key(event)) {
+      if (!event.isAutoRepeat()) read_id_card();
+      return false;
+    }
+    return true;
+  });
+  编辑框_卡号->set_key_down_handler([this](QKeyEvent& event) {
+    if (!ui::is_enter(event)) return true;
+    card_number_entered();
+    return false;
+  });
   编辑框_单价->set_key_down_handler([this](QKeyEvent& event) {
     if (!ui::is_enter(event)) return true;
     按钮_保存->setEnabled(true);
@@ -667,9 +694,17 @@ void PurchaseTicketWindow::choose_vehicle_type() {
 
 void PurchaseTicketWindow::show_pick_list(ui::EditBox* target, const std::vector<std::string>& items, int left,
                                           int top) {
+  std::vector<ListItem> list;
+  list.reserve(items.size());
+  for (const std::string& item : items) list.push_back({item, 0});
+  show_pick_list(target, list, left, top, target->width());
+}
+
+void PurchaseTicketWindow::show_pick_list(ui::EditBox* target, const std::vector<ListItem>& items, int left,
+                                          int top, int width) {
   列表框->clear();
-  for (const std::string& item : items) {
-    列表框->item(列表框->add_item(item))->setSizeHint(QSize(target->width() - 4, kListItemHeight));
+  for (const ListItem& item : items) {
+    列表框->item(列表框->add_item(item.text, item.value))->setSizeHint(QSize(width - 4, kListItemHeight));
   }
   // Rows of 23 pixels inside the list's border, kept inside the window; a
   // longer list scrolls.
@@ -677,7 +712,7 @@ void PurchaseTicketWindow::show_pick_list(ui::EditBox* target, const std::vector
   const int border = 2 * 列表框->frameWidth();
   const int height =
       std::min(rows * kListItemHeight + border, std::max(kListItemHeight + border, kDesignHeight - top - 4));
-  列表框->setGeometry(left, top, target->width(), height);
+  列表框->setGeometry(left, top, width, height);
   列表框->set_selected_index(0);
   ticket_list_target = target;
   列表框->show();
@@ -686,11 +721,101 @@ void PurchaseTicketWindow::show_pick_list(ui::EditBox* target, const std::vector
 }
 
 void PurchaseTicketWindow::pick_list_item(int index) {
-  // The seller pick (the name box, tag "xm") comes with the seller lookup.
-  if (!ticket_list_target || ticket_list_target->tag == "xm" || index < 0) return;
+  if (!ticket_list_target || index < 0) return;
+  if (ticket_list_target->tag == "xm") {
+    pick_seller(index);
+    return;
+  }
   ticket_list_target->set_text(列表框->item_text(index));
   ticket_item_picked = 1;
   ticket_list_target->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- the seller ------------------------------------------------------------------------
+
+void PurchaseTicketWindow::seller_name_entered() {
+  ticket_list_target = 编辑框_姓名;
+  const bool found = find_seller_by_name(编辑框_姓名->text_utf8());
+  if (!found || station().variants.get<SellerLookupVariant>().tab_after_every_lookup) ui::send_tab();
+}
+
+bool PurchaseTicketWindow::find_seller_by_name(const std::string& name) {
+  const SellerLookupVariant& variant = station().variants.get<SellerLookupVariant>();
+  // Whoever an earlier lookup found is not this person unless found again.
+  current_seller_id = 0;
+  列表框->clear();
+  // A failed query counts as no seller found.
+  const std::vector<store::Seller> sellers =
+      store::sellers_by_name(station().database, name).value_or(std::vector<store::Seller>{});
+  if (sellers.empty()) return false;
+  if (sellers.size() == 1) {
+    const store::Seller& seller = sellers.front();
+    // A box the variety did not switch on keeps its text.
+    const std::pair<ui::EditBox*, const std::string*> boxes[] = {
+        {编辑框_身份证号, &seller.id_number}, {编辑框_住址, &seller.address}, {编辑框_电话, &seller.phone},
+        {编辑框_车种, &seller.vehicle_type},  {编辑框_车牌号, &seller.plate},  {编辑框_卡号, &seller.card}};
+    for (const auto& [box, value] : boxes)
+      if (box->isEnabled()) box->set_text(*value);
+    current_seller_id = seller.id;
+    if (variant.focus_plate_after_match) move_focus_from_name_box(编辑框_车牌号);
+    return true;
+  }
+  std::vector<ListItem> items;
+  items.reserve(sellers.size());
+  for (const SellerItem& item : seller_items(sellers, variant.item_detail)) items.push_back({item.text, item.id});
+  show_pick_list(编辑框_姓名, items, kSellerListLeft, kSellerListTop, variant.list_width);
+  return true;
+}
+
+void PurchaseTicketWindow::pick_seller(int index) {
+  const std::optional<store::Seller> seller = store::seller_by_id(station().database, 列表框->item_value(index));
+  if (!seller) {
+    // Gone since the lookup (or the file cannot be read): nothing to take,
+    // and no seller is remembered.
+    编辑框_姓名->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  // All six, enabled or not; the name box keeps the typed name.
+  const std::pair<ui::EditBox*, const std::string*> boxes[] = {
+      {编辑框_身份证号, &seller->id_number}, {编辑框_住址, &seller->address}, {编辑框_电话, &seller->phone},
+      {编辑框_车种, &seller->vehicle_type},  {编辑框_车牌号, &seller->plate},  {编辑框_卡号, &seller->card}};
+  for (const auto& [box, value] : boxes) box->set_text(*value);
+  current_seller_id = seller->id;
+  move_focus_from_name_box(编辑框_车牌号);
+}
+
+void PurchaseTicketWindow::move_focus_from_name_box(ui::EditBox* box) {
+  if (box->isEnabled()) {
+    box->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  编辑框_姓名->setFocus(Qt::OtherFocusReason);
+  ui::send_tab();
+}
+
+void PurchaseTicketWindow::read_id_card() {
+  const IdCardRead read = tickets::read_id_card(card_reader(station()), station().program_folder);
+  if (!read.card) {
+    标签_其它->setText(q(read.hint));
+    return;
+  }
+  // Whether the variety switched these boxes on or not.
+  编辑框_姓名->set_text(read.card->name);
+  编辑框_住址->set_text(read.card->address);
+  编辑框_身份证号->set_text(read.card->number);
+  // The card put its holder in the boxes: the seller found stays only when
+  // it is the same person.
+  current_seller_id = seller_id_after_card(station().database, current_seller_id, read.card->number);
+  move_focus_from_name_box(编辑框_电话);
+  QApplication::beep();
+}
+
+void PurchaseTicketWindow::card_number_entered() {
+  if (const std::optional<CardTextCut> cut = cut_card_text(编辑框_卡号->text_utf8())) {
+    card_text_pieces = cut->pieces;
+    编辑框_卡号->set_text(cut->box_text);
+  }
+  ui::send_tab();
 }
 
 // ---- weights and the impurity deduction ----------------------------------------------

@@ -61,6 +61,15 @@ class PurchaseTicketWindow : public shell::StationWindow {
   // 按钮_保存 (a click, or Enter on it): the gross or the tare save.
   void save_ticket();
 
+  // The sellers of that name: none gives false; one fills the enabled seller
+  // boxes and is remembered; several open the seller list to pick from. The
+  // seller remembered before is forgotten first.
+  bool find_seller_by_name(const std::string& name);
+  // Space in the name box: the seller's identity card, read on the station's
+  // card reader into the name, address and number boxes; a failure is told
+  // in the hint line and changes nothing.
+  void read_id_card();
+
   // ---- window state ------------------------------------------------------------
   bool ticket_manual_mode = false;   // weights typed by hand (else the scale)
   bool ticket_first_pass = false;    // gross pass (else tare pass)
@@ -160,8 +169,23 @@ class PurchaseTicketWindow : public shell::StationWindow {
 
   void lay_out_variety();
   void choose_vehicle_type();
+  struct ListItem {
+    std::string text;
+    long long value = 0;
+  };
   void show_pick_list(ui::EditBox* target, const std::vector<std::string>& items, int left, int top);
+  void show_pick_list(ui::EditBox* target, const std::vector<ListItem>& items, int left, int top, int width);
   void pick_list_item(int index);
+
+  // Enter in the name box: the seller lookup.
+  void seller_name_entered();
+  // The seller of the list's item into the six seller boxes.
+  void pick_seller(int index);
+  // Enter in the card box: the card text cut at "=".
+  void card_number_entered();
+  // Gives the box the focus; a disabled one cannot take it, and the name
+  // box then presses Tab, so that the focus still moves on.
+  void move_focus_from_name_box(ui::EditBox* box);
 
   void take_ticket_gross_weight();
   void take_ticket_tare_weight();

@@ -8,4 +8,6 @@ TicketGroup::TicketGroup(shell::Station& station) { station.route_report_dialogs
 
 TicketGroup& ticket_group(shell::Station& station) { return station.group<TicketGroup>(); }
 
+idcard::Reader& card_reader(shell::Station& station) { return station.group<CardReaderGroup>().reader; }
+
 }  // namespace tickets

@@ -1,10 +1,11 @@
 // What the purchase ticket windows keep for the run on the Station: the
 // ticket print's report object, the keys of the ticket to print and the
-// deduction summaries the print shows.
+// deduction summaries the print shows; and the identity-card reader.
 #pragma once
 
 #include <string>
 
+#include "platform/idcard/reader.h"
 #include "platform/report/report.h"
 
 namespace shell {
@@ -31,5 +32,14 @@ struct TicketGroup {
 
 // The station's ticket group.
 TicketGroup& ticket_group(shell::Station& station);
+
+// The identity-card reader: its library is loaded at the first card read and
+// kept for the run (a failed load is tried again at the next read).
+struct CardReaderGroup {
+  idcard::Reader reader;
+};
+
+// The station's card reader.
+idcard::Reader& card_reader(shell::Station& station);
 
 }  // namespace tickets

@@ -48,6 +48,23 @@ TEST(JetRewrite, EveryFormTheStationWrites) {
        "select * from t where ((\"t\".\"日期\" >= '2024-12-31 00:00:00' AND \"t\".\"日期\" < '2025-01-01 00:00:00') or x=1)"},
       {"select * from t where not datediff('d',\"日期\",#2024-3-1#)<=0 order by 1",
        "select * from t where not (\"日期\" >= '2024-03-01 00:00:00') order by 1"},
+      // The outbound query's and statistics' spellings: a doubled space before
+      // the condition, spaces around the comparison.
+      {"select * from 检斤出库单 where  datediff('d',日期,#2024-3-5#)=0 and 检斤状态=1 order by id",
+       "select * from 检斤出库单 where  (日期 >= '2024-03-05 00:00:00' AND 日期 < '2024-03-06 00:00:00') and 检斤状态=1 "
+       "order by id"},
+      {"select * from 检斤出库单 where  datediff('d',日期,#2024-3-5#)<=0 and datediff('d',日期,#2024-3-16#)>=0 order by id",
+       "select * from 检斤出库单 where  (日期 >= '2024-03-05 00:00:00') and (日期 < '2024-03-17 00:00:00') order by id"},
+      {"select 收货单位 from 检斤出库单 where 检斤状态=2 and datediff('d',日期,#2024-3-16#) = 0  group by 收货单位,品名",
+       "select 收货单位 from 检斤出库单 where 检斤状态=2 and (日期 >= '2024-03-16 00:00:00' AND 日期 < '2024-03-17 00:00:00')"
+       "  group by 收货单位,品名"},
+      {"select 收货单位 from 检斤出库单 where 检斤状态=2 and datediff('d',日期,#2024-3-5#) <=0 and "
+       "datediff('d',日期,#2024-3-16#)>=0 group by 收货单位,品名",
+       "select 收货单位 from 检斤出库单 where 检斤状态=2 and (日期 >= '2024-03-05 00:00:00') and "
+       "(日期 < '2024-03-17 00:00:00') group by 收货单位,品名"},
+      {"select 收货单位 from 检斤出库单 where 检斤状态=2 and  datediff('d',日期,#2024-3-16#) >=0 group by 收货单位,品名",
+       "select 收货单位 from 检斤出库单 where 检斤状态=2 and  (日期 < '2024-03-17 00:00:00') group by 收货单位,品名"},
+      {"select * from t where datediff('d', 日期 , #2024-3-5# )  <=  0", "select * from t where (日期 >= '2024-03-05 00:00:00')"},
       // Any other use stays the function.
       {"select datediff('d', 日期, #2024-3-5#) from t", "select datediff('d', 日期, '2024-03-05 00:00:00') from t"},
       {"select * from t where datediff('d',日期,#2024-3-5#)<0", "select * from t where datediff('d',日期,'2024-03-05 00:00:00')<0"},
