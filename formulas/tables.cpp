@@ -176,6 +176,14 @@ std::vector<std::string> in_use_variety_names(db::Connection& db) {
   return names;
 }
 
+std::optional<std::vector<std::string>> try_in_use_variety_names(db::Connection& db) {
+  std::vector<std::string> names;
+  const bool ok = db::for_each_row(db, "SELECT 品名 FROM 品种表 WHERE 使用 = TRUE ORDER BY rowid", {},
+                                   [&](const db::Recordset& row) { names.push_back(row.text("品名")); });
+  if (!ok) return std::nullopt;
+  return names;
+}
+
 std::optional<std::vector<std::string>> all_variety_names(db::Connection& db) {
   std::vector<std::string> names;
   const bool ok = db::for_each_row(db, "SELECT 品名 FROM 品种表 ORDER BY rowid", {},

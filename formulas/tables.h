@@ -107,6 +107,8 @@ std::vector<VarietyKey> list_varieties_unsorted(db::Connection& db);
 // 品名 of the varieties in use, in the data file's order (the ticket windows'
 // variety lists).
 std::vector<std::string> in_use_variety_names(db::Connection& db);
+// The same; nullopt when the query fails (a window that must tell it).
+std::optional<std::vector<std::string>> try_in_use_variety_names(db::Connection& db);
 // 品名 of every variety, those not in use too, in the data file's order (the
 // shipping plans' variety pick); nullopt when the query fails.
 std::optional<std::vector<std::string>> all_variety_names(db::Connection& db);

@@ -161,9 +161,11 @@ inline constexpr int kComplete = 2;     // both weighings done
 // - 检斤状态 1: 皮重 is written; 毛重, 净重 and 金额 are not yet.
 // - 检斤状态 2: all three weights, 单价 and 金额 are written; 净重 = 毛重 - 皮重
 //   in whole kilograms and 金额 = 单价 x 净重 with two decimals.
-// - 完成数量 of the plan changes only through ticket saves: the second weighing
+// - 完成数量 of the plan changes only with its tickets: the second weighing
 //   adds 净重; saving an edit of a complete ticket subtracts its earlier 净重
-//   and adds its new one; deleting a ticket leaves it.
+//   and adds its new one (to the plan it names now); deleting a complete
+//   ticket takes its net back, so the total stays the sum of the nets of
+//   the plan's complete tickets.
 // - 车型 is always written empty, 里程 and 运价率 0; 运费 and 备注 are never
 //   written.
 // - Nothing makes 单号, 计划号 or 车号 unique: readers take the first row by

@@ -3,9 +3,11 @@
 #include <functional>
 
 #include "outbound/plan_rules.h"
+#include "outbound/ticket_rules.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/transaction.h"
+#include "platform/text/text.h"
 
 namespace outbound::store {
 
@@ -413,6 +415,209 @@ ModifiedTicket modified_ticket_of(const db::Recordset& row) {
   read_ticket_columns(row, m.before);
   m.modified_at = row.field("修改时间").as_datetime();
   return m;
+}
+
+namespace {
+
+TicketRead read_ticket(db::Connection& db, std::string_view sql, const db::Params& params) {
+  db::Recordset row(db, sql, params);
+  TicketRead read;
+  read.ok = row.ok();
+  if (read.ok && !row.eof()) read.ticket = ticket_of(row);
+  return read;
+}
+
+// A number box's text as a statement takes it; nullopt fails the statement.
+std::optional<db::Param> number_param(const std::string& box) {
+  const std::optional<double> value = text::parse_number(box);
+  if (!value) return std::nullopt;
+  return db::Param(*value);
+}
+
+std::optional<db::Param> amount_param(const std::string& box) {
+  const std::optional<double> value = text::parse_number(box);
+  if (!value) return std::nullopt;
+  return db::Param(stored_ticket_amount(*value));
+}
+
+// A statement that must change exactly one row.
+bool execute_one(db::Connection& db, std::string_view sql, const db::Params& params) {
+  return db.execute(sql, params) && db.changed_rows() == 1;
+}
+
+// 完成数量 of the plans of that number moves by `change`; no plan number, no
+// statement.
+bool add_to_plan(db::Connection& db, const std::string& plan_number, double change) {
+  if (plan_number.empty()) return true;
+  return db.execute("UPDATE 出库计划 SET 完成数量 = 完成数量 + ? WHERE 计划号 = ?", {change, plan_number});
+}
+
+TicketSave saved_or_failed(db::TransactionResult result, TicketSave failed) {
+  switch (result) {
+    case db::TransactionResult::Committed:
+      return TicketSave::kSaved;
+    case db::TransactionResult::BeginFailed:
+      return TicketSave::kBeginFailed;
+    case db::TransactionResult::BodyFailed:
+      return failed;
+    case db::TransactionResult::CommitFailed:
+      break;
+  }
+  return TicketSave::kCommitFailed;
+}
+
+constexpr const char* kInsertTareStatement =
+    "INSERT INTO 检斤出库单 (单号, 计划号, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品名, 日期, 皮重, 单价, "
+    "出货仓位, 承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, 运价率, 检斤状态, 手工标志, 修改标志) "
+    "VALUES (?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', 0, 0, 1, ?, FALSE)";
+
+// The columns a modification writes in both states, and those it adds in
+// state 2.
+constexpr const char* kCorrectTicketStatement =
+    "UPDATE 检斤出库单 SET 计划号 = ?, 合同号 = ?, 发货单位 = ?, 发货地址 = ?, 收货单位 = ?, 收货地址 = ?, 品名 = ?, "
+    "日期 = ?, 皮重 = ?, 单价 = ?, 出货仓位 = ?, 承运单位 = ?, 司机姓名 = ?, 联系电话 = ?, 车号 = ?, 修改标志 = TRUE "
+    "WHERE id = ? AND 检斤状态 = ?";
+constexpr const char* kCorrectCompleteTicketStatement =
+    "UPDATE 检斤出库单 SET 计划号 = ?, 合同号 = ?, 发货单位 = ?, 发货地址 = ?, 收货单位 = ?, 收货地址 = ?, 品名 = ?, "
+    "日期 = ?, 皮重 = ?, 单价 = ?, 出货仓位 = ?, 承运单位 = ?, 司机姓名 = ?, 联系电话 = ?, 车号 = ?, 毛重 = ?, 净重 = ?, "
+    "金额 = ?, 修改标志 = TRUE WHERE id = ? AND 检斤状态 = ?";
+
+std::string copy_statement() {
+  std::string columns;
+  for (const char* column : kModifiedTicketCopyColumns) {
+    if (!columns.empty()) columns += ", ";
+    columns += column;
+  }
+  return "INSERT INTO 已改出库单 (" + columns + ", 修改时间) SELECT " + columns +
+         ", Now() FROM 检斤出库单 WHERE id = ?";
+}
+
+}  // namespace
+
+const char* const kCompleteTicketStatement =
+    "UPDATE 检斤出库单 SET 计划号 = ?, 发货单位 = ?, 收货单位 = ?, 发货地址 = ?, 收货地址 = ?, 品名 = ?, 日期 = ?, "
+    "毛重 = ?, 净重 = ?, 单价 = ?, 金额 = ?, 出货仓位 = ?, 承运单位 = ?, 司机姓名 = ?, 联系电话 = ?, 车型 = '', "
+    "检斤状态 = 2, 手工标志 = ? WHERE id = ? AND 检斤状态 = 1";
+
+TicketRead pending_ticket_of_plate(db::Connection& db, std::string_view plate) {
+  return read_ticket(db, "SELECT * FROM 检斤出库单 WHERE 车号 = ? AND 检斤状态 = 1 ORDER BY id", {plate});
+}
+
+std::optional<std::vector<std::string>> yard_plates(db::Connection& db) {
+  return all_rows(db, "SELECT 车号 FROM 检斤出库单 WHERE 检斤状态 = 1 ORDER BY id", {},
+                  +[](const db::Recordset& row) { return row.field(1).as_text(); });
+}
+
+TicketRead ticket_by_number(db::Connection& db, std::string_view number) {
+  return read_ticket(db, "SELECT * FROM 检斤出库单 WHERE 单号 = ? ORDER BY id", {number});
+}
+
+std::optional<std::string> largest_ticket_number(db::Connection& db) {
+  return first_row(db, "SELECT MAX(单号) FROM 检斤出库单", {}, read_largest);
+}
+
+std::optional<std::string> next_ticket_number(db::Connection& db) {
+  const std::optional<std::string> largest = largest_ticket_number(db);
+  if (!largest) return std::nullopt;
+  return ticket_number_after(*largest);
+}
+
+std::optional<long long> save_tare(db::Connection& db, const std::string& ticket_number, const TicketForm& form,
+                                   bool manual) {
+  if (ticket_number.empty()) return std::nullopt;
+  const std::optional<db::Param> tare = number_param(form.tare);
+  const std::optional<db::Param> price = number_param(form.price);
+  if (!tare || !price) return std::nullopt;
+  return insert_alone(db, kInsertTareStatement,
+                      {ticket_number, form.plan_number, form.shipper, form.consignee, form.ship_from_address,
+                       form.ship_to_address, form.variety, text::now(), *tare, *price, form.storage_place, form.carrier,
+                       form.driver, form.driver_phone, form.plate, manual});
+}
+
+TicketSave save_gross(db::Connection& db, long long id, const TicketForm& form, bool manual) {
+  TicketSave failed = TicketSave::kTicketFailed;
+  const db::TransactionResult result = db::run_in_transaction(db, [&] {
+    const std::optional<db::Param> gross = number_param(form.gross);
+    const std::optional<db::Param> net = number_param(form.net);
+    const std::optional<db::Param> price = number_param(form.price);
+    const std::optional<db::Param> amount = amount_param(form.amount);
+    if (!gross || !net || !price || !amount) return false;
+    if (!execute_one(db, kCompleteTicketStatement,
+                     {form.plan_number, form.shipper, form.consignee, form.ship_from_address, form.ship_to_address,
+                      form.variety, text::now(), *gross, *net, *price, *amount, form.storage_place, form.carrier,
+                      form.driver, form.driver_phone, manual, id})) {
+      return false;
+    }
+    failed = TicketSave::kPlanFailed;
+    return add_to_plan(db, form.plan_number, *text::parse_number(form.net));
+  });
+  return saved_or_failed(result, failed);
+}
+
+TicketSave save_correction(db::Connection& db, const LoadedTicket& loaded, const TicketForm& form) {
+  TicketSave failed = TicketSave::kCopyFailed;
+  const bool complete = loaded.state == kComplete;
+  const db::TransactionResult result = db::run_in_transaction(db, [&] {
+    if (!execute_one(db, copy_statement(), {loaded.id})) return false;
+    failed = TicketSave::kTicketFailed;
+    if (loaded.state != kTareWeighed && !complete) return false;
+    const std::optional<db::Param> tare = number_param(form.tare);
+    const std::optional<db::Param> price = number_param(form.price);
+    if (!tare || !price) return false;
+    db::Params params{form.plan_number, form.contract_number, form.shipper, form.ship_from_address, form.consignee,
+                      form.ship_to_address, form.variety, text::now(), *tare, *price, form.storage_place,
+                      form.carrier, form.driver, form.driver_phone, form.plate};
+    if (complete) {
+      const std::optional<db::Param> gross = number_param(form.gross);
+      const std::optional<db::Param> net = number_param(form.net);
+      const std::optional<db::Param> amount = amount_param(form.amount);
+      if (!gross || !net || !amount) return false;
+      params.insert(params.end(), {*gross, *net, *amount});
+    }
+    params.insert(params.end(), {loaded.id, loaded.state});
+    if (!execute_one(db, complete ? kCorrectCompleteTicketStatement : kCorrectTicketStatement, params)) return false;
+    if (!complete) return true;
+    failed = TicketSave::kPlanFailed;
+    return add_to_plan(db, loaded.plan_number, -static_cast<double>(loaded.net)) &&
+           add_to_plan(db, form.plan_number, *text::parse_number(form.net));
+  });
+  return saved_or_failed(result, failed);
+}
+
+TicketDeletion delete_ticket(db::Connection& db, long long id) {
+  TicketDeletion failed = TicketDeletion::kReadFailed;
+  const db::TransactionResult result = db::run_in_transaction(db, [&] {
+    int state = 0;
+    double net = 0;
+    std::string plan_number;
+    {
+      db::Recordset row(db, "SELECT 检斤状态, 净重, 计划号 FROM 检斤出库单 WHERE id = ?", {id});
+      if (!row.ok()) return false;
+      if (row.eof()) {
+        failed = TicketDeletion::kNotFound;
+        return false;
+      }
+      state = static_cast<int>(row.field(1).as_integer());
+      net = row.field(2).as_number();
+      plan_number = row.field(3).as_text();
+    }
+    failed = TicketDeletion::kDeleteFailed;
+    if (!execute_one(db, "DELETE * FROM 检斤出库单 WHERE id = ?", {id})) return false;
+    if (state != kComplete) return true;
+    failed = TicketDeletion::kPlanFailed;
+    return add_to_plan(db, plan_number, -static_cast<double>(whole_kilograms(net)));
+  });
+  switch (result) {
+    case db::TransactionResult::Committed:
+      return TicketDeletion::kDeleted;
+    case db::TransactionResult::BeginFailed:
+      return TicketDeletion::kBeginFailed;
+    case db::TransactionResult::BodyFailed:
+      return failed;
+    case db::TransactionResult::CommitFailed:
+      break;
+  }
+  return TicketDeletion::kCommitFailed;
 }
 
 }  // namespace outbound::store

@@ -1,5 +1,5 @@
-// The outbound store: every statement on 客户, 出库计划, 运输单位 and 车辆.
-// (The ticket statements on 检斤出库单 and 已改出库单 join them here.)
+// The outbound store: every statement on 客户, 出库计划, 运输单位, 车辆,
+// 检斤出库单 and 已改出库单.
 //
 // - Every value goes in as a parameter, keys as integers.
 // - A new row's key is the connection's last insert id, which in the data
@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "outbound/records.h"
@@ -96,5 +97,92 @@ extern const char* const kModifiedTicketCopyColumns[27];
 OutboundTicket ticket_of(const db::Recordset& row);
 // The current row of a query on 已改出库单.
 ModifiedTicket modified_ticket_of(const db::Recordset& row);
+
+// A read of one ticket: `ok` is false when the query failed; `ticket` is
+// empty when no row matched.
+struct TicketRead {
+  bool ok = false;
+  std::optional<OutboundTicket> ticket;
+};
+
+// The vehicle's pending ticket: the first (by id) ticket of the plate in
+// state 1.
+TicketRead pending_ticket_of_plate(db::Connection& db, std::string_view plate);
+// The plates of the tickets in state 1 (the vehicles in the yard), by id.
+std::optional<std::vector<std::string>> yard_plates(db::Connection& db);
+// The first ticket (by id) of that number.
+TicketRead ticket_by_number(db::Connection& db, std::string_view number);
+
+// The text maximum of 单号 ("" when no ticket has one).
+std::optional<std::string> largest_ticket_number(db::Connection& db);
+// The number a new ticket gets: ticket_number_after(largest_ticket_number).
+std::optional<std::string> next_ticket_number(db::Connection& db);
+
+// What a ticket's form holds, as the clerk left it. The number boxes are
+// texts: the statement that stores one reads it with text::parse_number,
+// and a text that is no number fails that statement.
+struct TicketForm {
+  std::string plan_number;        // 编辑框计划号
+  std::string contract_number;    // 编辑框合同号 (the modification window's)
+  std::string shipper;            // 编辑框发货单位
+  std::string consignee;          // 编辑框收货单位
+  std::string ship_from_address;  // 编辑框发货地点
+  std::string ship_to_address;    // 编辑框收货地点
+  std::string variety;            // 编辑框品名
+  std::string gross;              // 编辑框毛重
+  std::string tare;               // 编辑框皮重
+  std::string net;                // 编辑框数量
+  std::string price;              // 编辑框单价
+  std::string amount;             // 编辑框金额, stored in whole cents
+  std::string storage_place;      // 编辑框货位
+  std::string carrier;            // 编辑框运输单位
+  std::string driver;             // 编辑框司机
+  std::string driver_phone;       // 编辑框电话
+  std::string plate;              // 编辑框车号
+};
+
+// Which step of a ticket save failed; kSaved when it committed. Anything
+// but kSaved leaves the data file as it was.
+enum class TicketSave { kSaved, kBeginFailed, kCopyFailed, kTicketFailed, kPlanFailed, kCommitFailed };
+
+// The first weighing: a new ticket of that number in state 1 with the tare
+// (皮重, 单价 and the texts of the form; 合同号 and 车型 empty, 里程 and 运价率
+// 0, 日期 now, 修改标志 false). Its id; nullopt when the insert or its commit
+// failed, and for an empty number (its query failed), which is refused.
+std::optional<long long> save_tare(db::Connection& db, const std::string& ticket_number, const TicketForm& form,
+                                   bool manual);
+
+// The second weighing, one transaction: the pending ticket `id`, which must
+// still be in state 1, gets the gross, the net, the amount and the texts of
+// the form (合同号, 车号 and 皮重 stay as they are; 车型 empty, 日期 now, state
+// 2); then the net is added to 完成数量 of the plans of the form's number
+// (none when it is empty). kTicketFailed also when no row was changed (the
+// ticket was deleted or completed meanwhile).
+TicketSave save_gross(db::Connection& db, long long id, const TicketForm& form, bool manual);
+// The statement of the ticket step, which the weighing window shows when it
+// fails.
+extern const char* const kCompleteTicketStatement;
+
+// A ticket as the modification window loaded it.
+struct LoadedTicket {
+  long long id = 0;
+  int state = 0;              // kTareWeighed or kComplete
+  long long net = 0;          // 净重 in whole kilograms
+  std::string plan_number;    // 计划号
+};
+
+// A modification, one transaction: the ticket as it stands is copied into
+// 已改出库单 (修改时间 now); the ticket gets the form (state 1: the texts,
+// 皮重 and 单价; state 2 also 毛重, 净重 and 金额), 日期 now and 修改标志 true,
+// keeping 检斤状态 and 手工标志. In state 2 the loaded net leaves the plan the
+// ticket had and the new net goes to the plan the form names (the same plan:
+// the difference). The copy and the update must each touch exactly one row.
+TicketSave save_correction(db::Connection& db, const LoadedTicket& loaded, const TicketForm& form);
+
+// A deletion, one transaction: the ticket `id` goes, and when it was
+// complete its net (whole kilograms) leaves its plan's 完成数量, so a plan's
+// total stays the sum of its completed tickets. No history is kept.
+enum class TicketDeletion { kDeleted, kNotFound, kBeginFailed, kReadFailed, kDeleteFailed, kPlanFailed, kCommitFailed };
+TicketDeletion delete_ticket(db::Connection& db, long long id);
 
 }  // namespace outbound::store

@@ -244,9 +244,11 @@ TEST_F(TablesTest, VarietyListsAndLookups) {
   EXPECT_EQ(by_code, (std::vector<std::string>{"01玉米", "02大豆", "03高粱"}));
   EXPECT_EQ(in_file_order, (std::vector<std::string>{"03", "01", "02"}));
   EXPECT_EQ(t::in_use_variety_names(db_), (std::vector<std::string>{"高粱", "玉米"}));
+  EXPECT_EQ(t::try_in_use_variety_names(db_), (std::vector<std::string>{"高粱", "玉米"}));
   EXPECT_EQ(t::all_variety_names(db_), (std::vector<std::string>{"高粱", "玉米", "大豆"}));
   db_.set_statement_hook([](std::string_view) { return false; });
   EXPECT_EQ(t::all_variety_names(db_), std::nullopt) << "a failed read is no empty list";
+  EXPECT_EQ(t::try_in_use_variety_names(db_), std::nullopt);
   db_.set_statement_hook({});
 
   const std::optional<t::Variety> soy = t::variety_by_name(db_, "大豆");

@@ -35,7 +35,12 @@ TEST_F(OutboundGroupTest, CachesLiveForTheRunAndAFailedLoadKeepsThem) {
 
 }  // namespace
 
+#include <QPointer>
+
 #include "outbound/windows/customers_window.h"
+#include "outbound/windows/outbound_settings_window.h"
+#include "outbound/windows/outbound_ticket_modify_window.h"
+#include "outbound/windows/outbound_ticket_window.h"
 #include "outbound/windows/registration.h"
 #include "outbound/windows/shipping_plans_window.h"
 #include "outbound/windows/transport_units_window.h"
@@ -48,7 +53,7 @@ class OutboundMenuTest : public outbound_test::OutboundWindowTest {
   // The item opens a modal window of class W over the main window, placed
   // in its client area beside the side bar by its design size.
   template <class W>
-  void expect_opens(shell::MainWindow& main, const char* item, const char* title) {
+  void expect_opens(shell::MainWindow& main, const char* item, const char* title, const char* group = "销售出库") {
     SCOPED_TRACE(item);
     bool seen = false;
     dialogs.expect_window<W>([&](W& w) {
@@ -59,12 +64,12 @@ class OutboundMenuTest : public outbound_test::OutboundWindowTest {
       const shell::ScreenPoint at = main.center_in_main_window(W::kWidth, W::kHeight);
       EXPECT_EQ(w.pos(), QPoint(at.left, at.top));
     });
-    main.open_menu_item("销售出库", item);
+    main.open_menu_item(group, item);
     EXPECT_TRUE(seen);
   }
 };
 
-TEST_F(OutboundMenuTest, TheThreeItemsOpenTheirWindows) {
+TEST_F(OutboundMenuTest, TheModalItemsOpenTheirWindows) {
   shell::Program program;
   outbound::register_windows(program);
   shell::MainWindow main(station, program.menu);
@@ -73,6 +78,38 @@ TEST_F(OutboundMenuTest, TheThreeItemsOpenTheirWindows) {
   expect_opens<outbound::CustomersWindow>(main, "往来客户", "往来客户");
   expect_opens<outbound::ShippingPlansWindow>(main, "出库计划", "出库计划");
   expect_opens<outbound::TransportUnitsWindow>(main, "运输单位", "运输单位");
+  expect_opens<outbound::OutboundTicketModifyWindow>(main, "修改删除", "出库单修改删除");
+  expect_opens<outbound::OutboundSettingsWindow>(main, "出库设置", "出库设置", "系统设置");
+}
+
+TEST_F(OutboundMenuTest, TheWeighingWindowOpensOnceBesideTheOthersAndGoesWhenClosed) {
+  shell::Program program;
+  outbound::register_windows(program);
+  shell::MainWindow main(station, program.menu);
+  main.setGeometry(0, 0, 1024, 768);
+  main.winId();  // its frame as when shown (shown, it would ask for the login)
+  main.open_menu_item("销售出库", "出库检斤");
+  settle();
+  QPointer<outbound::OutboundTicketWindow> first = main.findChild<outbound::OutboundTicketWindow*>();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_FALSE(first->isModal()) << "the other windows stay usable";
+  EXPECT_EQ(first->parentWidget(), &main);
+  const shell::ScreenPoint at = main.center_in_main_window(720, 468);
+  EXPECT_EQ(first->pos(), QPoint(at.left, at.top));
+  EXPECT_EQ(first->windowTitle().toStdString(), "出库检斤");
+
+  main.open_menu_item("销售出库", "出库检斤");
+  settle();
+  EXPECT_EQ(main.findChildren<outbound::OutboundTicketWindow*>().size(), 1) << "one at a time";
+  first->close();
+  settle();
+  EXPECT_FALSE(first) << "deleted on close";
+  main.open_menu_item("销售出库", "出库检斤");
+  settle();
+  EXPECT_EQ(main.findChildren<outbound::OutboundTicketWindow*>().size(), 1);
+  main.findChild<outbound::OutboundTicketWindow*>()->close();
+  settle();
 }
 
 }  // namespace

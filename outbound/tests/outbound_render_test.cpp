@@ -12,7 +12,15 @@
 #include <set>
 
 #include "outbound/tests/outbound_window_test.h"
+#include <filesystem>
+
+#include "outbound/store.h"
 #include "outbound/windows/customers_window.h"
+#include "outbound/windows/outbound_group.h"
+#include "outbound/windows/outbound_settings_window.h"
+#include "outbound/windows/outbound_ticket_modify_window.h"
+#include "outbound/windows/outbound_ticket_print_window.h"
+#include "outbound/windows/outbound_ticket_window.h"
 #include "outbound/windows/shipping_plans_window.h"
 #include "outbound/windows/transport_unit_edit_window.h"
 #include "outbound/windows/transport_units_window.h"
@@ -52,8 +60,23 @@ class OutboundRenderTest : public outbound_test::OutboundWindowTest {
             "(1, '黑A12345', '半挂', '张师傅', '13100000001'), (1, '黑A54321', '平板', '王师傅', '13100000002')");
   }
 
+  // A pending ticket of the first vehicle, weighed on the scale at 8:00.
+  void add_pending_ticket() {
+    execute("INSERT INTO 检斤出库单 (单号, 计划号, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品名, 日期, 皮重, 单价, "
+            "出货仓位, 承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, 运价率, 检斤状态, 手工标志, 修改标志) VALUES "
+            "('CK00042', 'JH0001', '', '测试粮库', '中粮集团大连公司', '五常市拉林镇', '大连市中山区港湾街', '玉米', "
+            "#2024-3-5 8:00:00#, 15020, 1.2345, 'k-1', '顺达运输有限公司', '张师傅', '13100000001', '黑A12345', '', 0, 0, "
+            "1, FALSE, FALSE)");
+  }
+
+  void ship_outbound_template() {
+    std::filesystem::create_directories(path("票据"));
+    std::filesystem::copy_file(std::string(STATION_TICKET_TEMPLATES) + "/出库单1.grf", path("票据/出库单1.grf"));
+    std::filesystem::copy_file(std::string(STATION_TICKET_TEMPLATES) + "/config.ini", path("票据/config.ini"));
+  }
+
   // Saves the window as drawn and checks its texts.
-  void check(QWidget& window, const char* name) {
+  void check(QWidget& window, const char* name, std::size_t fewest_texts = 11) {
     settle();
     const QImage image = window.grab().toImage();
     ASSERT_FALSE(image.isNull());
@@ -77,7 +100,7 @@ class OutboundRenderTest : public outbound_test::OutboundWindowTest {
         for (int r = 0; r < grid->rowCount(); ++r) texts.emplace_back(grid->item(r, c)->text(), grid->font());
       }
     }
-    EXPECT_GT(texts.size(), 10u);
+    EXPECT_GE(texts.size(), fewest_texts);
     for (const auto& [text, font] : texts) {
       if (text.isEmpty()) continue;
       EXPECT_FALSE(has_missing_glyph(text, font)) << name << ": \"" << text.toStdString() << "\"";
@@ -116,6 +139,66 @@ TEST_F(OutboundRenderTest, CustomersWindow) {
   check(window, "customers");
   click(window.编辑客户按钮);
   check(window, "customers-edit");
+}
+
+TEST_F(OutboundRenderTest, OutboundWeighingWindowWithATicketAndWithTheYardList) {
+  add_pending_ticket();
+  text::ScopedTestClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 30, 15)));
+  const tickets::TakeWeight scale = [](tickets::WeighingMode, QWidget&, const std::function<void()>&) {
+    return std::string("35260");
+  };
+  {
+    outbound::OutboundTicketWindow window(station, scale);
+    show(window);
+    check(window, "outbound-weighing-idle");
+    window.编辑框车号->setFocus();
+    settle();
+    QTest::keyClick(window.编辑框车号, Qt::Key_Space);
+    check(window, "outbound-weighing-yard-list");
+  }
+  outbound::OutboundTicketWindow window(station, scale);
+  show(window);
+  window.编辑框车号->set_text("黑A12345");
+  window.编辑框车号->setFocus();
+  settle();
+  QTest::keyClick(window.编辑框车号, Qt::Key_Return);
+  settle();
+  click(window.按钮手工);
+  ASSERT_EQ(window.编辑框数量->text_utf8(), "20240");
+  check(window, "outbound-weighing-gross");
+}
+
+TEST_F(OutboundRenderTest, OutboundTicketModifyAndSettingsWindows) {
+  add_pending_ticket();
+  outbound::OutboundTicketModifyWindow modify(station);
+  show(modify);
+  modify.编辑框1->set_text("CK00042");
+  click(modify.超级按钮3);
+  check(modify, "outbound-modify");
+  ship_outbound_template();
+  outbound::OutboundSettingsWindow settings(station);
+  show(settings);
+  check(settings, "outbound-settings", 3);
+}
+
+// The printed ticket: the print viewer's page drawn at 110 dpi, and the
+// window that shows it.
+TEST_F(OutboundRenderTest, PrintedOutboundTicket) {
+  add_pending_ticket();
+  execute("UPDATE 检斤出库单 SET 毛重 = 35260, 净重 = 20240, 金额 = 24986.28, 检斤状态 = 2, 手工标志 = TRUE "
+          "WHERE 单号 = 'CK00042'");
+  ship_outbound_template();
+  bool drawn = false;
+  dialogs.expect_window<outbound::OutboundTicketPrintWindow>([&](outbound::OutboundTicketPrintWindow& w) {
+    check(w, "outbound-print-window", 2);
+    const QImage page = w.打印显示器1->render_page(0, 110);
+    ASSERT_FALSE(page.isNull());
+    QDir().mkpath(STATION_RENDER_DIR);
+    drawn = page.save(QStringLiteral(STATION_RENDER_DIR "/outbound-ticket-page-%1.png").arg(QGuiApplication::platformName()));
+    click(w.按钮_取消打印票据);
+  });
+  outbound::print_outbound_ticket(station, "CK00042", nullptr);
+  EXPECT_TRUE(drawn);
 }
 
 }  // namespace

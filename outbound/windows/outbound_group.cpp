@@ -4,6 +4,8 @@
 
 namespace outbound {
 
+OutboundGroup::OutboundGroup(shell::Station& station) { station.route_report_dialogs(outbound_print_report); }
+
 OutboundGroup& outbound_group(shell::Station& station) { return station.group<OutboundGroup>(); }
 
 void load_plan_cache(shell::Station& station, QWidget* parent) {

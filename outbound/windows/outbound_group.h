@@ -1,10 +1,15 @@
 // What the outbound windows keep for the run on the Station: the plan cache
 // and the vehicle cache, which the weighing and modification windows load
-// and search. The record windows never reload them: a plan or vehicle
-// entered there reaches the weighing window when that window opens again.
+// and search, and the outbound ticket print's report object with the number
+// of the ticket it prints. The record windows never reload the caches: a
+// plan or vehicle entered there reaches the weighing window when that window
+// opens again.
 #pragma once
 
+#include <string>
+
 #include "outbound/caches.h"
+#include "platform/report/report.h"
 
 class QWidget;
 
@@ -15,8 +20,14 @@ class Station;
 namespace outbound {
 
 struct OutboundGroup {
+  explicit OutboundGroup(shell::Station& station);
+
   PlanCache plan_cache;
   VehicleCache vehicle_cache;
+
+  report::Report outbound_print_report;
+  // 单号 of the ticket the print window prints.
+  std::string print_outbound_no;
 };
 
 // The station's outbound group.
