@@ -76,6 +76,13 @@ std::optional<TicketRow> ticket_by_number(db::Connection& db, std::string_view n
   return ticket_of(r);
 }
 
+std::optional<std::string> highest_ticket_number(db::Connection& db) {
+  // The unique index on 检质证号 answers this without reading the rows.
+  Recordset r(db, "SELECT MAX(检质证号) AS 最大号 FROM 收购数据表", {});
+  if (!r.ok() || r.eof()) return std::nullopt;
+  return r.text("最大号");
+}
+
 std::optional<std::vector<std::string>> ticket_numbers_of_day(db::Connection& db, const QDate& day) {
   // Both bounds as dates, so the 日期 index finds the day's rows.
   std::vector<std::string> numbers;

@@ -1,0 +1,47 @@
+#include "older_build/ticket_numbering.h"
+
+#include <optional>
+
+#include "platform/text/text.h"
+#include "tickets/ticket_store.h"
+
+namespace older_build {
+
+namespace {
+
+// The last `count` characters (UTF-8 code points) of the text.
+std::string_view last_characters(std::string_view text, int count) {
+  std::size_t start = text.size();
+  while (start > 0 && count > 0) {
+    --start;
+    // A continuation byte belongs to the character that starts before it.
+    if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) --count;
+  }
+  return text.substr(start);
+}
+
+}  // namespace
+
+std::string older_proposal_from(std::string_view highest, const std::function<bool(const std::string&)>& taken) {
+  // Read as a whole number the way the station reads typed numbers: "005"
+  // is 5, a text that is not a number 0.
+  long long candidate = highest.empty() ? 1 : text::text_to_integer(last_characters(highest, 3)) + 1;
+  // Each turn passes one existing ticket, so this ends; a three-character
+  // number plus the count of tickets stays far from the 64-bit bound.
+  while (taken && taken(std::to_string(candidate))) ++candidate;
+  return std::to_string(candidate);
+}
+
+std::string propose_older_ticket_number(db::Connection& db) {
+  const std::optional<std::string> highest = tickets::store::highest_ticket_number(db);
+  if (!highest) return std::string();
+  bool count_failed = false;
+  return older_proposal_from(*highest, [&](const std::string& candidate) {
+    if (count_failed) return false;
+    const std::optional<long long> n = tickets::store::count_tickets(db, candidate);
+    if (!n) count_failed = true;
+    return n.value_or(0) > 0;
+  });
+}
+
+}  // namespace older_build
