@@ -22,26 +22,19 @@ std::string_view last_characters(std::string_view text, int count) {
 
 }  // namespace
 
-std::string older_proposal_from(std::string_view highest, const std::function<bool(const std::string&)>& taken) {
+long long first_older_proposal(std::string_view highest) {
   // Read as a whole number the way the station reads typed numbers: "005"
   // is 5, a text that is not a number 0.
-  long long candidate = highest.empty() ? 1 : text::text_to_integer(last_characters(highest, 3)) + 1;
-  // Each turn passes one existing ticket, so this ends; a three-character
-  // number plus the count of tickets stays far from the 64-bit bound.
-  while (taken && taken(std::to_string(candidate))) ++candidate;
-  return std::to_string(candidate);
+  return highest.empty() ? 1 : text::text_to_integer(last_characters(highest, 3)) + 1;
 }
 
 std::string propose_older_ticket_number(db::Connection& db) {
   const std::optional<std::string> highest = tickets::store::highest_ticket_number(db);
   if (!highest) return std::string();
-  bool count_failed = false;
-  return older_proposal_from(*highest, [&](const std::string& candidate) {
-    if (count_failed) return false;
-    const std::optional<long long> n = tickets::store::count_tickets(db, candidate);
-    if (!n) count_failed = true;
-    return n.value_or(0) > 0;
-  });
+  const long long first = first_older_proposal(*highest);
+  // A three-character number plus the count of tickets stays far from the
+  // 64-bit bound.
+  return std::to_string(tickets::store::first_free_ticket_number(db, first).value_or(first));
 }
 
 }  // namespace older_build

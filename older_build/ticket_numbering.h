@@ -3,7 +3,6 @@
 // whatever their date, in place of the newer build's numbers of the day.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,15 +12,17 @@ class Connection;
 
 namespace older_build {
 
-// The last three characters of `highest` (fewer when it is shorter) read as
-// a whole number, + 1, without leading zeros ("...005" gives "6"); "1" when
-// there is no ticket (`highest` empty). From there it counts on by 1 while
-// `taken(candidate)` says a ticket has that number, so the proposal never
-// names a ticket that exists; where the first proposal is free it stands.
-std::string older_proposal_from(std::string_view highest, const std::function<bool(const std::string&)>& taken);
+// The proposal as the older build computed it: the last three characters of
+// the highest number (fewer when it is shorter) read as a whole number, + 1
+// ("...005" gives 6, "...999" 1000, "...000" 1); 1 when there is no ticket
+// (`highest` empty).
+long long first_older_proposal(std::string_view highest);
 
-// The proposal over the tickets of the data file; "" when the highest number
-// cannot be read. A failed count stops the counting there.
+// The proposal over the tickets of the data file, without leading zeros:
+// the first one, counted on by 1 while a ticket has that number, so it
+// never names a ticket that exists (where the first one is free it stands).
+// "" when the highest number cannot be read; the first proposal uncounted
+// when the counting fails.
 std::string propose_older_ticket_number(db::Connection& db);
 
 }  // namespace older_build

@@ -2,9 +2,9 @@
 // schema with 1,000,000 tickets:
 // - numbered as a station numbers by date (2024 and seven digits): the
 //   highest ends in 000, so the proposal is 1, which is free;
-// - the same with a run of taken numbers 1 ... N (added inside a
-//   transaction that is rolled back afterwards): the proposal counts past
-//   them to N + 1;
+// - the same with a run of N taken numbers from the proposal on (added
+//   inside a transaction that is rolled back afterwards): the proposal
+//   counts past them;
 // - numbered 1 ... 1,000,000, as a station that always took the older
 //   proposal is: the highest as text is 999999, whose proposal 1000 is the
 //   start of a run of 999,001 taken numbers.
@@ -111,19 +111,24 @@ void open(db::Connection& db, const std::string& path) {
   }
 }
 
-// Highest 20241000000: the proposal 1, free (Arg 0), or after the run of
-// taken numbers 1 ... N.
+// Highest 20241000000: the proposal 1, which is free (Arg 0). With a run:
+// the ticket 99999999999 added makes the proposal 1000, and the run of taken
+// numbers 1000 ... 999 + N (all lower as text) is counted past to 1000 + N.
 void BM_OlderProposal(benchmark::State& state) {
   db::Connection db;
   open(db, dated_file());
   const int run = static_cast<int>(state.range(0));
+  std::string expected = "1";
   if (run > 0) {
     if (!db.begin_transaction()) std::exit(1);
-    for (int n = 1; n <= run; ++n)
-      db.execute("INSERT INTO 收购数据表 (检质证号, 日期, 品名) VALUES (?, '2024-06-15 08:00:00', '玉米')",
-                 {std::to_string(n)});
+    auto add = [&](const std::string& number) {
+      if (!db.execute("INSERT INTO 收购数据表 (检质证号, 日期, 品名) VALUES (?, '2024-06-15 08:00:00', '玉米')", {number}))
+        std::exit(1);
+    };
+    add("99999999999");
+    for (int n = 1000; n < 1000 + run; ++n) add(std::to_string(n));
+    expected = std::to_string(1000 + run);
   }
-  const std::string expected = std::to_string(run + 1);
   for (auto _ : state) {
     const std::string proposal = older_build::propose_older_ticket_number(db);
     if (proposal != expected) state.SkipWithError(("proposed " + proposal + ", not " + expected).c_str());
@@ -132,7 +137,7 @@ void BM_OlderProposal(benchmark::State& state) {
   if (run > 0) db.rollback();
   state.counters["taken"] = run;
 }
-BENCHMARK(BM_OlderProposal)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OlderProposal)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Numbered 1 ... 1,000,000: the run from 1000 to 1,000,000.
 void BM_OlderProposalAfterAMillionOlderProposals(benchmark::State& state) {

@@ -70,6 +70,18 @@ TEST_P(ProposalTest, AFailingQueryProposesNothingInTheOlderBuild) {
   execute("ALTER TABLE 收购数据表_挪开 RENAME TO 收购数据表");
 }
 
+TEST_P(ProposalTest, AFailedCountStopsTheCountingThere) {
+  for (const char* n : {"7", "8", "9", "10"}) add_ticket(n, at(3, 5, 9));
+  auto w = open_ticket_window();
+  // Every count of a ticket number fails; the highest number still reads.
+  station.database.set_statement_hook([](std::string_view sql) {
+    return sql.find("count(*) AS CS") == std::string_view::npos && sql.find("WITH RECURSIVE") == std::string_view::npos;
+  });
+  EXPECT_EQ(proposal(*w), older() ? "10" : "11");
+  station.database.set_statement_hook({});
+  EXPECT_EQ(proposal(*w), "11");
+}
+
 STATION_FOR_BOTH_BUILDS(ProposalTest);
 
 // ---- the impurity box and the yard rate ---------------------------------------------------
