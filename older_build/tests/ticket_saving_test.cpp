@@ -110,14 +110,19 @@ TEST_P(AmountAcrossTheUpgradeTest, TheSameAmountAndTheGrainPaymentOnlyFromStatio
   EXPECT_TRUE(query("SELECT name FROM pragma_table_info('收购数据表') WHERE name = '粮食价款'").empty());
 
   upgrade();
-  station.variants = shell::Variants();
-  install_templates(folder, false);
+  // The older build on the upgraded file still stores no grain payment.
   {
     auto w = open_ticket_window();
     weigh(*w, "J2");
   }
+  station.variants = shell::Variants();
+  install_templates(folder, false);
+  {
+    auto w = open_ticket_window();
+    weigh(*w, "J3");
+  }
   EXPECT_EQ(query("SELECT 检质证号, 金额, 粮食价款 FROM 收购数据表 ORDER BY 检质证号"),
-            (Rows{{"J1", "23995", ""}, {"J2", "23995", "24000"}}));
+            (Rows{{"J1", "23995", ""}, {"J2", "23995", ""}, {"J3", "23995", "24000"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(OlderThenStation, AmountAcrossTheUpgradeTest, ::testing::Values(harness::Build::Older),
