@@ -7,13 +7,18 @@
 # station_standalone_program(<target> [OWN <libraries...>])
 #   A program that shares nothing with the station programs but the
 #   platform layers (the upgrade tool); OWN names its own libraries.
+# station_program_keeps_out(<program> <folder>)
+#   The program links no library made in <folder> of the source tree and
+#   compiles none of its files (station and older_build/).
 # station_check_layers()
 #   Fails the configuration when a core links anything that draws (Qt Gui,
-#   Widgets, PrintSupport, the window layer or the report engine), or a
-#   standalone program links a subsystem.
+#   Widgets, PrintSupport, the window layer or the report engine), a
+#   standalone program links a subsystem, or a program links or compiles
+#   what it keeps out.
 
 set_property(GLOBAL PROPERTY STATION_CORE_LIBRARIES "")
 set_property(GLOBAL PROPERTY STATION_STANDALONE_PROGRAMS "")
+set_property(GLOBAL PROPERTY STATION_KEPT_OUT "")
 
 function(station_core_library name)
   add_library(${name} STATIC ${ARGN})
@@ -25,6 +30,21 @@ function(station_standalone_program name)
   cmake_parse_arguments(P "" "" "OWN" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY STATION_STANDALONE_PROGRAMS ${name})
   set_property(GLOBAL PROPERTY STATION_OWN_LIBRARIES_${name} ${name} ${P_OWN})
+endfunction()
+
+function(station_program_keeps_out program folder)
+  set_property(GLOBAL APPEND PROPERTY STATION_KEPT_OUT "${program}>${folder}")
+endfunction()
+
+# Whether `path` (absolute) lies in the folder `root` (absolute), into `out`.
+function(_station_in_folder path root out)
+  string(LENGTH "${root}/" n)
+  string(SUBSTRING "${path}/" 0 ${n} head)
+  if(head STREQUAL "${root}/")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
 endfunction()
 
 # Every target `target` links, directly or through others, into `out`.
@@ -89,6 +109,46 @@ function(station_check_layers)
          AND NOT linked IN_LIST own)
         message(FATAL_ERROR "The program ${program} links ${linked}: it shares only the platform layers.")
       endif()
+    endforeach()
+  endforeach()
+
+  get_property(kept_out GLOBAL PROPERTY STATION_KEPT_OUT)
+  foreach(pair IN LISTS kept_out)
+    string(REPLACE ">" ";" pair "${pair}")
+    list(GET pair 0 program)
+    list(GET pair 1 folder)
+    if(NOT TARGET ${program})
+      continue()
+    endif()
+    get_filename_component(root "${folder}" ABSOLUTE BASE_DIR "${PROJECT_SOURCE_DIR}")
+    _station_link_closure(${program} closure)
+    foreach(linked IN LISTS closure)
+      if(NOT TARGET ${linked})
+        continue()
+      endif()
+      get_target_property(imported ${linked} IMPORTED)
+      if(imported)
+        continue()
+      endif()
+      get_target_property(dir ${linked} SOURCE_DIR)
+      _station_in_folder("${dir}" "${root}" inside)
+      if(inside AND NOT linked STREQUAL program)
+        message(FATAL_ERROR "The program ${program} links ${linked} of ${folder}/, which it keeps out.")
+      endif()
+      get_target_property(sources ${linked} SOURCES)
+      if(NOT sources)
+        continue()
+      endif()
+      foreach(source IN LISTS sources)
+        if(source MATCHES "^\\$<")
+          continue()
+        endif()
+        get_filename_component(file "${source}" ABSOLUTE BASE_DIR "${dir}")
+        _station_in_folder("${file}" "${root}" inside)
+        if(inside)
+          message(FATAL_ERROR "The program ${program} compiles ${source} of ${folder}/ (in ${linked}), which it keeps out.")
+        endif()
+      endforeach()
     endforeach()
   endforeach()
 endfunction()

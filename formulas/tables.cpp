@@ -42,7 +42,7 @@ std::optional<int> run_in_transaction(db::Connection& db, const std::vector<Step
   return db::run_steps_in_transaction(db, steps);
 }
 
-Variety read_variety(const db::Connection& db, int h) {
+Variety read_variety(const db::Connection& db, int h, bool with_yard_rate) {
   Variety v;
   v.code = text_of(db, h, "品种编号");
   v.name = text_of(db, h, "品名");
@@ -53,14 +53,20 @@ Variety read_variety(const db::Connection& db, int h) {
   v.sample_addition = number_of(db, h, "扦样加量");
   v.grade_prices = text_of(db, h, "等级单价");
   // A file of the older build has no such column: the read gives NULL, i.e. 0.
-  v.yard_deduction_rate = number_of(db, h, "场地扣量");
+  if (with_yard_rate) v.yard_deduction_rate = number_of(db, h, "场地扣量");
   return v;
 }
 
-std::optional<Variety> first_variety(db::Connection& db, std::string_view sql, std::string_view key) {
+// The variety rows of `where` (one parameter), the first one read.
+std::optional<Variety> first_variety(db::Connection& db, std::string_view where, std::string_view key,
+                                     bool with_yard_rate) {
+  const std::string sql =
+      std::string(with_yard_rate ? "SELECT * FROM 品种表 "
+                                 : "SELECT 品种编号, 品名, 使用, 定价方案, 票据模板, 打印机, 扦样加量, 等级单价 FROM 品种表 ") +
+      std::string(where);
   std::optional<Variety> found;
   for_each_row(db, sql, {key}, [&](int h) {
-    if (!found) found = read_variety(db, h);
+    if (!found) found = read_variety(db, h, with_yard_rate);
   });
   return found;
 }
@@ -192,21 +198,27 @@ std::optional<std::vector<std::string>> all_variety_names(db::Connection& db) {
   return names;
 }
 
-std::optional<Variety> variety_by_code(db::Connection& db, std::string_view code) {
-  return first_variety(db, "SELECT * FROM 品种表 WHERE 品种编号 = ? ORDER BY rowid", code);
+std::optional<Variety> variety_by_code(db::Connection& db, std::string_view code, bool with_yard_rate) {
+  return first_variety(db, "WHERE 品种编号 = ? ORDER BY rowid", code, with_yard_rate);
 }
 
-std::optional<Variety> variety_by_name(db::Connection& db, std::string_view name) {
-  return first_variety(db, "SELECT * FROM 品种表 WHERE 品名 = ? ORDER BY rowid", name);
+std::optional<Variety> variety_by_name(db::Connection& db, std::string_view name, bool with_yard_rate) {
+  return first_variety(db, "WHERE 品名 = ? ORDER BY rowid", name, with_yard_rate);
 }
 
-bool insert_variety(db::Connection& db, const VarietyEntry& e) {
+bool insert_variety(db::Connection& db, const VarietyEntry& e, bool with_yard_rate) {
+  // Positional, as the stored files were written: the tenth value only
+  // where the build's files have the tenth column.
+  if (!with_yard_rate)
+    return db.execute("INSERT INTO 品种表 VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                      {e.code, e.name, e.in_use, e.pricing_scheme, e.ticket_template, e.printer, false,
+                       e.sample_addition, e.grade_prices});
   return db.execute("INSERT INTO 品种表 VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                     {e.code, e.name, e.in_use, e.pricing_scheme, e.ticket_template, e.printer, false,
                      e.sample_addition, e.grade_prices, e.yard_deduction_rate});
 }
 
-bool update_variety(db::Connection& db, std::string_view old_code, const VarietyEntry& e) {
+bool update_variety(db::Connection& db, std::string_view old_code, const VarietyEntry& e, bool with_yard_rate) {
   // A code another variety has: refused here as well, so a data file that
   // does not keep the codes unique cannot end up with two varieties sharing
   // their parameters and formulas.
@@ -217,10 +229,17 @@ bool update_variety(db::Connection& db, std::string_view old_code, const Variety
     if (taken) return false;
   }
   std::vector<Step> steps;
-  steps.push_back({"UPDATE 品种表 SET 品种编号 = ?, 品名 = ?, 使用 = ?, 等级单价 = ?, 定价方案 = ?, "
-                   "票据模板 = ?, 扦样加量 = ?, 场地扣量 = ? WHERE 品种编号 = ?",
-                   {e.code, e.name, e.in_use, e.grade_prices, e.pricing_scheme, e.ticket_template,
-                    e.sample_addition, e.yard_deduction_rate, old_code}});
+  if (with_yard_rate) {
+    steps.push_back({"UPDATE 品种表 SET 品种编号 = ?, 品名 = ?, 使用 = ?, 等级单价 = ?, 定价方案 = ?, "
+                     "票据模板 = ?, 扦样加量 = ?, 场地扣量 = ? WHERE 品种编号 = ?",
+                     {e.code, e.name, e.in_use, e.grade_prices, e.pricing_scheme, e.ticket_template,
+                      e.sample_addition, e.yard_deduction_rate, old_code}});
+  } else {
+    steps.push_back({"UPDATE 品种表 SET 品种编号 = ?, 品名 = ?, 使用 = ?, 等级单价 = ?, 定价方案 = ?, "
+                     "票据模板 = ?, 扦样加量 = ? WHERE 品种编号 = ?",
+                     {e.code, e.name, e.in_use, e.grade_prices, e.pricing_scheme, e.ticket_template,
+                      e.sample_addition, old_code}});
+  }
   if (e.code != old_code) {
     steps.push_back({"UPDATE 品种参数表 SET 品种编号 = ? WHERE 品种编号 = ?", {e.code, old_code}});
     steps.push_back({"UPDATE 参数计算表 SET 品种编号 = ? WHERE 品种编号 = ?", {e.code, old_code}});

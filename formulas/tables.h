@@ -113,18 +113,25 @@ std::optional<std::vector<std::string>> try_in_use_variety_names(db::Connection&
 // shipping plans' variety pick); nullopt when the query fails.
 std::optional<std::vector<std::string>> all_variety_names(db::Connection& db);
 
-std::optional<Variety> variety_by_code(db::Connection& db, std::string_view code);
-// The first variety of that name (tickets store the name, not the code).
-std::optional<Variety> variety_by_name(db::Connection& db, std::string_view name);
+// `with_yard_rate` below is the build's schema fact (shell::SchemaFact): the
+// older build's 品种表 has nine columns, without 场地扣量. Without it the
+// reads leave the rate 0 whatever the file holds, and the writes do not
+// name the column.
 
-// A new row with the ten values in column order (the seventh false).
-bool insert_variety(db::Connection& db, const VarietyEntry& entry);
+std::optional<Variety> variety_by_code(db::Connection& db, std::string_view code, bool with_yard_rate = true);
+// The first variety of that name (tickets store the name, not the code).
+std::optional<Variety> variety_by_name(db::Connection& db, std::string_view name, bool with_yard_rate = true);
+
+// A new row with the ten values in column order (the seventh false); nine
+// without the yard rate, which a file that has the tenth column refuses.
+bool insert_variety(db::Connection& db, const VarietyEntry& entry, bool with_yard_rate = true);
 
 // Rewrites the variety stored under `old_code` (every column but 打印机 and
-// the seventh). A changed code is carried to the variety's 品种参数表 and
-// 参数计算表 rows in the same transaction, and a code that another variety
-// already has is refused.
-bool update_variety(db::Connection& db, std::string_view old_code, const VarietyEntry& entry);
+// the seventh; 场地扣量 only with the yard rate). A changed code is carried
+// to the variety's 品种参数表 and 参数计算表 rows in the same transaction, and
+// a code that another variety already has is refused.
+bool update_variety(db::Connection& db, std::string_view old_code, const VarietyEntry& entry,
+                    bool with_yard_rate = true);
 
 // Removes the variety from 品种表, 品种参数表 and 参数计算表, all or nothing.
 bool delete_variety(db::Connection& db, std::string_view code);

@@ -1,12 +1,28 @@
 #include "older_build/variants.h"
 
+#include "formulas/ticket_computation.h"
+#include "formulas/windows/variety_page.h"
+#include "older_build/amount_step.h"
+#include "older_build/purchase_report.h"
+#include "older_build/ticket_numbering.h"
+#include "payments/purchase_report.h"
+#include "tickets/numbering.h"
+
 namespace older_build {
 
 shell::Variants variants() {
   shell::Variants v;
   v.build_name = "station_older";
-  // Its files lack 品种表.场地扣量 and 收购数据表.粮食价款.
+  // Its files lack the newer-only columns (db::schema::newer_only_columns):
+  // 品种表.场地扣量 and 收购数据表.粮食价款.
   v.set(shell::SchemaFact{false});
+  // Prices and formulas: no grain payment, the amount formula as stored.
+  v.set(formulas::AmountStepVariant{&amount_without_grain_value});
+  v.set(formulas::VarietyPageVariant{false});
+  // Purchase tickets: the proposal from the highest number of all tickets.
+  v.set(tickets::NumberProposal{&propose_older_ticket_number});
+  // Purchase reports: one fixed query.
+  v.set(payments::PurchaseReportQuery{&fixed_purchase_report_sql});
   return v;
 }
 

@@ -14,8 +14,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <utility>
+
+#include "platform/db/schema.h"
 
 namespace shell {
 
@@ -47,6 +50,15 @@ class Variants {
 // never probes the file for them.
 struct SchemaFact {
   bool newer_columns = true;
+
+  // Whether this build's files have the column: every column for the newer
+  // build; for the older build all but those the schema lists as newer-only.
+  bool has_column(std::string_view table, std::string_view column) const {
+    if (newer_columns) return true;
+    for (const db::schema::NewerColumn& c : db::schema::newer_only_columns())
+      if (c.table == table && c.column == column) return false;
+    return true;
+  }
 };
 
 }  // namespace shell

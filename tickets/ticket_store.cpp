@@ -78,6 +78,25 @@ std::optional<TicketRow> ticket_by_number(db::Connection& db, std::string_view n
   return ticket_of(r);
 }
 
+std::optional<std::string> highest_ticket_number(db::Connection& db) {
+  // The unique index on 检质证号 answers this without reading the rows.
+  Recordset r(db, "SELECT MAX(检质证号) AS 最大号 FROM 收购数据表", {});
+  if (!r.ok() || r.eof()) return std::nullopt;
+  return r.text("最大号");
+}
+
+std::optional<long long> first_free_ticket_number(db::Connection& db, long long start) {
+  // Counted on inside the data file: one look-up in the unique index of
+  // 检质证号 per number passed, without a statement (and its lock) each.
+  Recordset r(db,
+              "WITH RECURSIVE 候选(号) AS (SELECT CAST(? AS INTEGER) UNION ALL SELECT 号 + 1 FROM 候选 "
+              "WHERE EXISTS (SELECT 1 FROM 收购数据表 WHERE 检质证号 = CAST(号 AS TEXT))) "
+              "SELECT max(号) AS 空号 FROM 候选",
+              {start});
+  if (!r.ok() || r.eof()) return std::nullopt;
+  return r.integer("空号");
+}
+
 std::optional<std::vector<std::string>> ticket_numbers_of_day(db::Connection& db, const QDate& day) {
   // Both bounds as dates, so the 日期 index finds the day's rows.
   std::vector<std::string> numbers;

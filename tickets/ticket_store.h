@@ -64,6 +64,17 @@ std::optional<long long> count_tickets(db::Connection& db, std::string_view numb
 // or the query failed.
 std::optional<TicketRow> ticket_by_number(db::Connection& db, std::string_view number);
 
+// The highest 检质证号 of all tickets compared as text (as the data file
+// compares them, without case), whatever their date; "" when there is no
+// ticket; nullopt when the query failed.
+std::optional<std::string> highest_ticket_number(db::Connection& db);
+
+// The first whole number from `start` on (start itself included) whose
+// decimal text, without leading zeros, is the 检质证号 of no ticket; nullopt
+// when the query failed. One statement, however long the run of taken
+// numbers it passes.
+std::optional<long long> first_free_ticket_number(db::Connection& db, long long start);
+
 // 检质证号 of every ticket whose 日期 lies in `day` (from its midnight up to,
 // not including, the next one), in no particular order.
 std::optional<std::vector<std::string>> ticket_numbers_of_day(db::Connection& db, const QDate& day);

@@ -33,7 +33,10 @@ std::vector<std::string> ticket_template_files(const std::string& program_folder
   return names;
 }
 
-VarietyPage::VarietyPage(shell::Station& station, QWidget& page) : station_(station), page_(page) {
+VarietyPage::VarietyPage(shell::Station& station, QWidget& page)
+    : station_(station),
+      page_(page),
+      with_yard_rate_(station.variants.get<shell::SchemaFact>().has_column("品种表", "场地扣量")) {
   ui::Label* printer_caption = nullptr;
   ui::Label* sample_caption = nullptr;
   ui::place_controls(&page, {
@@ -44,11 +47,17 @@ VarietyPage::VarietyPage(shell::Station& station, QWidget& page) : station_(stat
       {编辑框_品名, "编辑框_品名", "", 270, 46, 120, 24},
       ui::ControlRow::caption("定价方法:", 200, 78, 66),
       {组合框_定价方案, "组合框_定价方案", "", 270, 78, 120, 24},
-      ui::ControlRow::caption("场地扣量比:", 200, 110, 70),
-      // The new-variety form keeps the rate shown; on a station without
-      // varieties that is this "0", so the first variety can be saved.
-      {编辑框_场地扣量比, "编辑框_场地扣量比", "0", 270, 110, 80, 24},
-      ui::ControlRow::caption("/1000", 354, 110, 40),
+  });
+  if (with_yard_rate_) {
+    ui::place_controls(&page, {
+        ui::ControlRow::caption("场地扣量比:", 200, 110, 70),
+        // The new-variety form keeps the rate shown; on a station without
+        // varieties that is this "0", so the first variety can be saved.
+        {编辑框_场地扣量比, "编辑框_场地扣量比", "0", 270, 110, 80, 24},
+        ui::ControlRow::caption("/1000", 354, 110, 40),
+    });
+  }
+  ui::place_controls(&page, {
       ui::ControlRow::caption("票据:", 410, 14, 56),
       {组合框_票据, "组合框_票据", "", 470, 14, 180, 24},
       {printer_caption, "标签_打印机", "打印机:", 410, 46, 56, 24},
@@ -139,8 +148,8 @@ void VarietyPage::load_variety_row() {
   if (row < 0) return;
   variety_edit_mode_ = kSelected;
   // A row another window removed meanwhile reads as empty values.
-  const tables::Variety v =
-      tables::variety_by_code(station_.database, 超级列表框_品种->cell(row, 0)).value_or(tables::Variety{});
+  const tables::Variety v = tables::variety_by_code(station_.database, 超级列表框_品种->cell(row, 0), with_yard_rate_)
+                                .value_or(tables::Variety{});
 
   编辑框_品种编号->setText(q(v.code));
   编辑框_品名->setText(q(v.name));
@@ -150,13 +159,17 @@ void VarietyPage::load_variety_row() {
   update_grade_price_group();
 
   const int template_item = 组合框_票据->find_item(v.ticket_template);
-  组合框_票据->setCurrentIndex(template_item);
-  if (template_item < 0) message("票据模板：\"" + v.ticket_template + "\"不存在");
+  if (template_item >= 0) {
+    组合框_票据->setCurrentIndex(template_item);
+  } else if (station_.variants.get<VarietyPageVariant>().report_missing_template) {
+    组合框_票据->setCurrentIndex(-1);
+    message("票据模板：\"" + v.ticket_template + "\"不存在");
+  }
 
   if (const int printer = 组合框_打印机->find_item(v.printer); printer >= 0) 组合框_打印机->setCurrentIndex(printer);
 
   编辑框_扦样加量->setText(q(text::number_to_text(v.sample_addition)));
-  编辑框_场地扣量比->setText(q(text::number_to_text(v.yard_deduction_rate)));
+  if (编辑框_场地扣量比) 编辑框_场地扣量比->setText(q(text::number_to_text(v.yard_deduction_rate)));
   选择框_使用->setChecked(v.in_use);
 
   for (ui::EditBox* box : grade_boxes) box->setText(QString());
@@ -194,14 +207,14 @@ void VarietyPage::save_variety() {
   tables::GradePrices grades;
   for (std::size_t i = 0; i < grades.size(); ++i) grades[i] = grade_boxes[i]->text_utf8();
   e.grade_prices = tables::join_grade_prices(grades);
-  e.yard_deduction_rate = 编辑框_场地扣量比->text_utf8();
+  if (编辑框_场地扣量比) e.yard_deduction_rate = 编辑框_场地扣量比->text_utf8();
 
   if (variety_edit_mode_ == kNew) {
     if (e.code.empty() || e.name.empty() || e.ticket_template.empty()) {
       message("输入的信息不完整！");
       return;
     }
-    if (!tables::insert_variety(station_.database, e)) {
+    if (!tables::insert_variety(station_.database, e, with_yard_rate_)) {
       message("添加记录失败");
       return;
     }
@@ -216,7 +229,7 @@ void VarietyPage::save_variety() {
   // update.
   const int row = selected_row();
   const std::string old_code = row < 0 ? std::string() : 超级列表框_品种->cell(row, 0);
-  if (row < 0 || !tables::update_variety(station_.database, old_code, e)) {
+  if (row < 0 || !tables::update_variety(station_.database, old_code, e, with_yard_rate_)) {
     message("修改记录失败");
     return;
   }

@@ -17,6 +17,18 @@ namespace formulas {
 // folder 票据 of the program folder, sorted by name; none when it is missing.
 std::vector<std::string> ticket_template_files(const std::string& program_folder);
 
+// The build's answer to a stored ticket template that is not among the
+// listed files (read with station.variants.get<VarietyPageVariant>()). The
+// default is this build's: a message, and no template selected. The older
+// build's entry sets it false: no message, and the box keeps the item it
+// showed.
+struct VarietyPageVariant {
+  bool report_missing_template = true;
+};
+
+// Under the older schema (shell::SchemaFact) the page has no yard rate: no
+// 编辑框_场地扣量比 (null) and neither of its labels, and the variety is
+// read and written without 场地扣量.
 class VarietyPage : public shell::SettingsPage {
  public:
   enum Mode { kNone = 0, kNew = 1, kSelected = 2 };
@@ -44,7 +56,7 @@ class VarietyPage : public shell::SettingsPage {
   ui::ComboBox* 组合框_打印机;
   ui::CheckBox* 选择框_使用;
   ui::EditBox* 编辑框_扦样加量;
-  ui::EditBox* 编辑框_场地扣量比;
+  ui::EditBox* 编辑框_场地扣量比 = nullptr;  // null under the older schema
   ui::GroupBox* 分组框_单价;
   std::vector<ui::EditBox*> grade_boxes;  // 编辑框_单价1 ... 编辑框_单价10
   ui::Button* 按钮_品种_选择参数;
@@ -61,6 +73,7 @@ class VarietyPage : public shell::SettingsPage {
 
   shell::Station& station_;
   QWidget& page_;
+  const bool with_yard_rate_;
   int variety_edit_mode_ = kNone;
   QPointer<VarietyParametersWindow> parameters_window_;
   bool filling_ = false;

@@ -237,6 +237,8 @@ class OlderFileReportTest : public PurchaseReportTest {
   void SetUp() override {
     older_build = true;  // a data file without 粮食价款
     PurchaseReportTest::SetUp();
+    // ... opened by station before the upgrade: the newer build's query.
+    station.variants = shell::Variants();
   }
 };
 

@@ -194,6 +194,34 @@ bool Report::set_control_text(std::string_view name, const std::string& text) {
   return true;
 }
 
+bool Report::set_field_box_field(std::string_view name, const std::string& field) {
+  Control* c = control(name);
+  if (!c || c->kind != ControlKind::FieldBox) return false;
+  c->field = field;
+  return true;
+}
+
+bool Report::set_group_by(int index, const std::string& by) {
+  Group* g = detail_.group(index);
+  if (!g) return false;
+  g->by = by;
+  return true;
+}
+
+bool Report::set_group_header_height(int index, double height) {
+  Group* g = detail_.group(index);
+  if (!g) return false;
+  g->header.height = std::max(0.0, height);
+  return true;
+}
+
+bool Report::set_group_footer_height(int index, double height) {
+  Group* g = detail_.group(index);
+  if (!g) return false;
+  g->footer.height = std::max(0.0, height);
+  return true;
+}
+
 Report* Report::subreport(std::string_view name) {
   Control* c = control(name);
   if (!c || c->kind != ControlKind::SubReport || !c->report) return nullptr;

@@ -69,6 +69,7 @@ struct Control {
   std::string field;         // FieldBox: the field shown
   std::string format;        // FieldBox, SummaryBox: the value format
   std::string sum_column;    // SummaryBox: the column totalled (or a field name)
+  bool count = false;        // SummaryBox: the number of records in place of the sum
   std::string align_column;  // SummaryBox: placed under this column when set
   int text_align = align::kMiddleLeft;
   std::optional<FontSpec> font;  // the band's font when unset
@@ -247,6 +248,18 @@ class Report {
   bool set_control_text(std::string_view name, const std::string& text);
   // The report object of a sub-report control, or null.
   Report* subreport(std::string_view name);
+  // Shows the named field (or result column) in the named field box; false
+  // when the report has no field box of that name.
+  bool set_field_box_field(std::string_view name, const std::string& field);
+
+  // ---- groups of the detail grid (index from 0) ----
+  // The fields that make the group, comma separated ("" = all records form
+  // one group); false when there is no such group.
+  bool set_group_by(int index, const std::string& by);
+  // The heights of the group's header and footer in centimetres (the
+  // template's unit); 0 prints neither. False when there is no such group.
+  bool set_group_header_height(int index, double height);
+  bool set_group_footer_height(int index, double height);
 
   // ---- fields of the current record ----
   bool has_field(std::string_view name) const;

@@ -328,6 +328,11 @@ double Runner::sum(const std::string& column, int begin, int end) const {
 }
 
 std::string Runner::summary_text(const Control& c, const Range& range) const {
+  if (c.count) {
+    // A count is a number of records: its column's format is not its own.
+    const int rows = static_cast<int>(data_->rows.size());
+    return format_number(std::max(0, std::min(range.end, rows) - std::max(0, range.begin)), c.format);
+  }
   std::string format = c.format;
   if (format.empty()) {
     for (const RunColumn& rc : columns_)

@@ -224,8 +224,8 @@ class TemplateReader {
   bool read_control(const QJsonObject& o, Band& band, const FontSpec& base_font, const std::string& where,
                     int depth) {
     if (!known(o, where, {"type", "name", "left", "top", "width", "height", "text", "field", "format", "column",
-                          "align_column", "align", "font", "border", "wrap", "line_width", "report",
-                          "comment"}))
+                          "align_column", "function", "align", "font", "border", "wrap", "line_width",
+                          "report", "comment"}))
       return false;
     const std::string type = text(o, "type", where);
     static const std::pair<const char*, ControlKind> kinds[] = {
@@ -249,6 +249,14 @@ class TemplateReader {
     c.format = text(o, "format", where);
     c.sum_column = text(o, "column", where);
     c.align_column = text(o, "align_column", where);
+    if (o.contains("function")) {
+      // What a summary box gives: the sum of its column, or the number of
+      // records.
+      const std::string function = text(o, "function", where);
+      if (c.kind != ControlKind::SummaryBox) return fail(where + ".function", "only a summary box has a function");
+      if (function != "sum" && function != "count") return fail(where + ".function", "neither \"sum\" nor \"count\"");
+      c.count = function == "count";
+    }
     c.text_align = alignment(o, "align", where,
                              c.kind == ControlKind::SummaryBox ? align::kMiddleRight : align::kMiddleLeft);
     c.border = flag(o, "border", where, false);
@@ -256,7 +264,7 @@ class TemplateReader {
     c.line_width = length(o, "line_width", where, c.line_width);
     if (c.line_width > 20) fail(where + ".line_width", "out of range");
     if (!optional_font(o, c.font, base_font, where)) return false;
-    if (c.kind == ControlKind::SummaryBox && c.sum_column.empty())
+    if (c.kind == ControlKind::SummaryBox && !c.count && c.sum_column.empty())
       return fail(where, "a summary box needs a column");
     if (c.kind == ControlKind::SubReport) {
       if (!o.contains("report")) return fail(where, "a sub-report needs its report");

@@ -595,9 +595,12 @@ void PurchaseTicketWindow::recall_ticket(const store::TicketRow& t) {
     enable_box(parameter_edits[i]);
   }
 
-  // A variety without a row (or an older file without 场地扣量) gives scheme
-  // 0 and rate 0.
-  const std::optional<formulas::tables::Variety> variety = formulas::tables::variety_by_name(db, t.variety);
+  // A variety without a row gives scheme 0 and rate 0; so does the older
+  // schema the rate, whatever the file holds (the older build has no yard
+  // deduction, so the impurity box starts at "0").
+  const bool with_yard_rate = station().variants.get<shell::SchemaFact>().has_column("品种表", "场地扣量");
+  const std::optional<formulas::tables::Variety> variety =
+      formulas::tables::variety_by_name(db, t.variety, with_yard_rate);
   pricing_scheme = variety ? variety->pricing_scheme : 0;
   yard_deduction_rate = variety ? variety->yard_deduction_rate : 0;
 

@@ -396,4 +396,119 @@ TEST_F(ReportOutput, FieldsStayReadableAfterTheRun) {
   EXPECT_TRUE(report_.field("没有").is_null());
 }
 
+// A list whose grouping the program chooses at run time: a field box in the
+// group header shows the chosen field, the group and report footers count
+// and sum the rows; the template's group bands have no height.
+const char* const kRegroupable = R"({"format": "station-report/1",
+  "parameters": [{"name": "分组字段"}],
+  "detail": {"query": "select * from 查询_收购数据",
+    "fields": [{"name": "货主", "column": "姓名"}],
+    "columns": [{"name": "检质证号", "width": 3}, {"name": "品名", "width": 2}, {"name": "姓名", "width": 2},
+                {"name": "净重", "width": 3, "format": "0.00"}],
+    "groups": [{"name": "分组1", "by": "",
+      "header": {"height": 0, "controls": [
+        {"type": "memo", "text": "[#分组字段#]：", "width": 3, "height": 0.6},
+        {"type": "field", "name": "fieldbox", "field": "", "left": 3, "width": 3, "height": 0.6}]},
+      "footer": {"height": 0, "controls": [
+        {"type": "static", "text": "小计", "width": 2, "height": 0.6},
+        {"type": "summary", "function": "count", "align_column": "品名", "format": "0车"},
+        {"type": "summary", "column": "净重", "align_column": "净重"}]}}]},
+  "report_footer": {"height": 0.7, "controls": [
+    {"type": "static", "text": "合计", "width": 2, "height": 0.6},
+    {"type": "summary", "function": "count", "align_column": "品名"},
+    {"type": "summary", "column": "净重", "align_column": "净重"}]}})";
+
+TEST_F(ReportOutput, AFieldBoxsFieldAGroupsKeyAndItsBandHeightsSetAtRunTime) {
+  load(kRegroupable);
+  // As loaded: no group bands, the rows and the report footer's count.
+  const std::vector<std::string> plain = {"检质证号 品名 姓名 净重", "2024030501 玉米 张三 1234.50",
+                                          "2024030502 玉米 李四 2000.00", "2024030503 大豆 王五 469.75",
+                                          "合计 3 3704.25"};
+  EXPECT_EQ(print_lines(), plain);
+
+  ASSERT_TRUE(report_.set_field_box_field("fieldbox", "品名"));
+  ASSERT_TRUE(report_.set_group_by(0, "品名"));
+  ASSERT_TRUE(report_.set_group_header_height(0, 0.6));
+  ASSERT_TRUE(report_.set_group_footer_height(0, 0.6));
+  report_.set_parameter("分组字段", "品名");
+  EXPECT_EQ(report_.detail().group(0)->header.height, 0.6) << "centimetres, as in the template";
+  EXPECT_EQ(print_lines(), (std::vector<std::string>{"检质证号 品名 姓名 净重", "品名： 玉米",
+                                                     "2024030501 玉米 张三 1234.50", "2024030502 玉米 李四 2000.00",
+                                                     "小计 2车 3234.50", "品名： 大豆", "2024030503 大豆 王五 469.75",
+                                                     "小计 1车 469.75", "合计 3 3704.25"}));
+
+  // A declared field groups by its column (货主 is 姓名).
+  ASSERT_TRUE(report_.set_field_box_field("fieldbox", "货主"));
+  ASSERT_TRUE(report_.set_group_by(0, "货主"));
+  report_.set_parameter("分组字段", "货主");
+  const auto by_owner = print_lines();
+  EXPECT_EQ(by_owner[1], "货主： 张三");
+  EXPECT_EQ(by_owner[3], "小计 1车 1234.50");
+  EXPECT_EQ(by_owner[4], "货主： 李四");
+
+  // Back to "" and 0: the rows as loaded, no group bands.
+  ASSERT_TRUE(report_.set_field_box_field("fieldbox", ""));
+  ASSERT_TRUE(report_.set_group_by(0, ""));
+  ASSERT_TRUE(report_.set_group_header_height(0, 0));
+  ASSERT_TRUE(report_.set_group_footer_height(0, 0));
+  report_.set_parameter("分组字段", "");
+  EXPECT_EQ(print_lines(), plain);
+
+  // What the template lacks is refused and changes nothing.
+  EXPECT_FALSE(report_.set_field_box_field("没有", "品名"));
+  EXPECT_FALSE(report_.set_field_box_field("", "品名"));
+  EXPECT_FALSE(report_.set_group_by(1, "品名"));
+  EXPECT_FALSE(report_.set_group_by(-1, "品名"));
+  EXPECT_FALSE(report_.set_group_header_height(1, 0.6));
+  EXPECT_FALSE(report_.set_group_footer_height(1, 0.6));
+  EXPECT_EQ(print_lines(), plain);
+
+  // Loading the template again drops what was set.
+  ASSERT_TRUE(report_.set_group_by(0, "品名"));
+  ASSERT_TRUE(report_.set_group_header_height(0, 0.6));
+  load(kRegroupable);
+  EXPECT_EQ(report_.detail().group(0)->by, "");
+  EXPECT_EQ(report_.detail().group(0)->header.height, 0);
+}
+
+TEST_F(ReportOutput, ADisplayShowsTheGroupingSetAtRunTime) {
+  load(kRegroupable);
+  ASSERT_TRUE(report_.set_field_box_field("fieldbox", "品名"));
+  ASSERT_TRUE(report_.set_group_by(0, "品名"));
+  ASSERT_TRUE(report_.set_group_header_height(0, 0.6));
+  ASSERT_TRUE(report_.set_group_footer_height(0, 0.6));
+  report_.set_parameter("分组字段", "品名");
+  report::DisplayViewer viewer;
+  viewer.attach(&report_);
+  viewer.start();
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < viewer.row_count(); ++r) rows.push_back(viewer.row_texts(r));
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                      {"品名：", "玉米", "", ""},
+                      {"2024030501", "玉米", "张三", "1234.50"},
+                      {"2024030502", "玉米", "李四", "2000.00"},
+                      {"小计", "2车", "", "3234.50"},
+                      {"品名：", "大豆", "", ""},
+                      {"2024030503", "大豆", "王五", "469.75"},
+                      {"小计", "1车", "", "469.75"},
+                      {"合计", "3", "", "3704.25"}}));
+  ASSERT_TRUE(report_.set_group_header_height(0, 0));
+  ASSERT_TRUE(report_.set_group_footer_height(0, 0));
+  viewer.refresh();
+  EXPECT_EQ(viewer.row_count(), 4) << "the three rows and the report footer";
+  viewer.attach(nullptr);
+}
+
+TEST(SummaryFunction, OnlySumAndCountOfASummaryBox) {
+  report::Report r;
+  const std::string head = R"({"format": "station-report/1", "report_footer": {"height": 1, "controls": [)";
+  EXPECT_TRUE(r.load_from_text(head + R"({"type": "summary", "function": "count"}]}})")) << r.load_error();
+  EXPECT_TRUE(r.report_footer().control_at(0)->count);
+  EXPECT_TRUE(r.load_from_text(head + R"({"type": "summary", "function": "sum", "column": "净重"}]}})"));
+  EXPECT_FALSE(r.report_footer().control_at(0)->count);
+  EXPECT_FALSE(r.load_from_text(head + R"({"type": "summary", "function": "sum"}]}})")) << "a sum needs its column";
+  EXPECT_FALSE(r.load_from_text(head + R"({"type": "summary", "function": "avg", "column": "净重"}]}})"));
+  EXPECT_FALSE(r.load_from_text(head + R"({"type": "static", "function": "count"}]}})"));
+}
+
 }  // namespace

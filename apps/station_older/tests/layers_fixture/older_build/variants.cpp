@@ -1,0 +1,1 @@
+int older_variant() { return 1; }

@@ -1,0 +1,121 @@
+// The variety page of both builds drawn as the platform draws it (offscreen,
+// and a real X server under Xvfb) to PNG files, every caption with glyphs in
+// the fonts used; and a page of the older outbound statistics.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTextLayout>
+
+#include <set>
+
+#include "formulas/windows/registration.h"
+#include "formulas/windows/variety_page.h"
+#include "older_build/tests/builds_fixture.h"
+#include "platform/report/report.h"
+#include "shell/windows/system_settings_window.h"
+
+namespace older_test {
+namespace {
+
+// The characters of the text that no font has a glyph for.
+QString missing_glyphs(const QString& text, const QFont& font) {
+  QString missing;
+  for (const QChar c : text) {
+    if (c.isSpace()) continue;
+    QTextLayout one(QString(c), font);
+    one.beginLayout();
+    one.createLine();
+    one.endLayout();
+    for (const QGlyphRun& run : one.glyphRuns())
+      if (run.glyphIndexes().contains(0)) missing += c;
+  }
+  return missing;
+}
+
+QString render_file(const QString& name) {
+  QDir().mkpath(STATION_RENDER_DIR);
+  return QStringLiteral(STATION_RENDER_DIR "/%1-%2.png").arg(name, QGuiApplication::platformName());
+}
+
+class RenderTest : public BuildsTest {
+ protected:
+  void check(QWidget& window, const QString& name) {
+    const QImage image = window.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QString file = render_file(name);
+    EXPECT_TRUE(image.save(file)) << file.toStdString();
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+      for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 3u) << "drawn blank";
+    std::vector<std::pair<QString, QFont>> texts;
+    for (QLabel* l : window.findChildren<QLabel*>()) texts.emplace_back(l->text(), l->font());
+    for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) texts.emplace_back(b->text(), b->font());
+    for (QComboBox* c : window.findChildren<QComboBox*>())
+      for (int i = 0; i < c->count(); ++i) texts.emplace_back(c->itemText(i), c->font());
+    for (QTabWidget* t : window.findChildren<QTabWidget*>())
+      for (int i = 0; i < t->count(); ++i) texts.emplace_back(t->tabText(i), t->font());
+    EXPECT_GT(texts.size(), 10u);
+    for (const auto& [text, font] : texts)
+      EXPECT_EQ(missing_glyphs(text, font).toStdString(), "")
+          << "\"" << text.toStdString() << "\" in " << QFontInfo(font).family().toStdString();
+  }
+};
+
+TEST_P(RenderTest, TheVarietyPageDrawsEveryCaption) {
+  install_templates(folder, older());
+  add_variety("01", "玉米", 2, "2.4;2.3;2.2", "收购票据.grf", 3);
+  add_variety("02", "大豆", 1, "", "收购票据.grf");
+  shell::SystemSettingsWindow window(station, formulas::price_settings_pages());
+  show(window);
+  window.高级选择夹->setCurrentIndex(shell::SystemSettingsWindow::kVarietiesPage);
+  settle();
+  check(window, older() ? "variety-page-older" : "variety-page");
+}
+
+STATION_FOR_BOTH_BUILDS(RenderTest);
+
+// The older outbound statistics grouped by 品名, its first page as a PNG.
+class OutboundPageRenderTest : public BuildsTest {};
+
+TEST_P(OutboundPageRenderTest, TheOlderOutboundStatisticsPage) {
+  install_templates(folder, true);
+  for (int i = 1; i <= 6; ++i)
+    execute("INSERT INTO 检斤出库单 (单号, 收货单位, 收货地址, 品名, 日期, 净重, 单价, 金额, 车号, 检斤状态) "
+            "VALUES (?, ?, '松江路1号', ?, ?, ?, 2.1, ?, ?, 2)",
+            {"CK00" + std::to_string(i), i % 2 ? "东风米业" : "南岗粮贸", i < 4 ? "玉米" : "大豆", at(3, 5, 8 + i),
+             10000.0 + i, (10000.0 + i) * 2.1, "黑A" + std::to_string(i)});
+  report::Report r;
+  ASSERT_TRUE(r.load(path("表格/出库统计报表.grf"))) << r.load_error();
+  r.set_connection(station.report_connection_string());
+  r.set_sql("select * from 检斤出库单 where 检斤状态=2 order by 品名, id");
+  r.set_parameter("单位名称", kUnitName);
+  r.set_parameter("名头", "当日出库统计表");
+  r.set_parameter("报表说明", "2024-3-5当日报表");
+  r.set_parameter("分组字段", "品名");
+  ASSERT_TRUE(r.set_field_box_field("fieldbox", "品名"));
+  ASSERT_TRUE(r.set_group_by(0, "品名"));
+  ASSERT_TRUE(r.set_group_header_height(0, 0.6));
+  ASSERT_TRUE(r.set_group_footer_height(0, 0.6));
+  const QString pdf = QStringLiteral(STATION_RENDER_DIR "/outbound-older.pdf");
+  QDir().mkpath(STATION_RENDER_DIR);
+  ASSERT_TRUE(r.export_pdf(pdf.toStdString()));
+  // The page as an image, for a look.
+  QProcess ppm;
+  ppm.start("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf, QStringLiteral(STATION_RENDER_DIR "/outbound-older")});
+  ASSERT_TRUE(ppm.waitForFinished(30000));
+  EXPECT_EQ(ppm.exitCode(), 0);
+  EXPECT_TRUE(QFile::exists(QStringLiteral(STATION_RENDER_DIR "/outbound-older.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(OlderFile, OutboundPageRenderTest, ::testing::Values(harness::Build::Older),
+                         harness::build_test_name);
+
+}  // namespace
+}  // namespace older_test

@@ -1,0 +1,94 @@
+// The older build's variation value: each seam it fills, the schema fact
+// read from the schema's one list of newer-only columns, the first proposal
+// of its numbering and the count past taken numbers.
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "formulas/ticket_computation.h"
+#include "formulas/windows/variety_page.h"
+#include "older_build/amount_step.h"
+#include "older_build/purchase_report.h"
+#include "older_build/ticket_numbering.h"
+#include "older_build/variants.h"
+#include "payments/purchase_report.h"
+#include "platform/db/connection.h"
+#include "platform/db/schema.h"
+#include "platform/db/setup.h"
+#include "tickets/numbering.h"
+#include "tickets/ticket_store.h"
+
+namespace {
+
+template <class F>
+const void* target_of(const std::function<F>& f) {
+  using Pointer = std::add_pointer_t<F>;
+  const Pointer* p = f.template target<Pointer>();
+  return p ? reinterpret_cast<const void*>(*p) : nullptr;
+}
+
+TEST(OlderVariants, FillEachSeamWithTheOlderBehaviour) {
+  const shell::Variants older = older_build::variants();
+  const shell::Variants newer;
+  EXPECT_EQ(older.build_name, "station_older");
+  EXPECT_EQ(target_of(older.get<tickets::NumberProposal>().propose),
+            reinterpret_cast<const void*>(&older_build::propose_older_ticket_number));
+  EXPECT_EQ(target_of(older.get<formulas::AmountStepVariant>().compute),
+            reinterpret_cast<const void*>(&older_build::amount_without_grain_value));
+  EXPECT_EQ(target_of(older.get<payments::PurchaseReportQuery>().build),
+            reinterpret_cast<const void*>(&older_build::fixed_purchase_report_sql));
+  EXPECT_FALSE(older.get<formulas::VarietyPageVariant>().report_missing_template);
+  // station keeps the defaults.
+  EXPECT_EQ(target_of(newer.get<tickets::NumberProposal>().propose),
+            reinterpret_cast<const void*>(&tickets::propose_ticket_number));
+  EXPECT_TRUE(newer.get<formulas::VarietyPageVariant>().report_missing_template);
+}
+
+TEST(OlderVariants, TheSchemaFactLacksExactlyTheNewerOnlyColumns) {
+  const shell::SchemaFact older = older_build::variants().get<shell::SchemaFact>();
+  const shell::SchemaFact newer = shell::Variants().get<shell::SchemaFact>();
+  const std::vector<db::schema::NewerColumn> listed = db::schema::newer_only_columns();
+  ASSERT_EQ(listed.size(), 2u);
+  for (const db::schema::NewerColumn& c : listed) {
+    EXPECT_FALSE(older.has_column(c.table, c.column)) << c.table << "." << c.column;
+    EXPECT_TRUE(newer.has_column(c.table, c.column)) << c.table << "." << c.column;
+  }
+  EXPECT_TRUE(older.has_column("品种表", "品名"));
+  EXPECT_TRUE(older.has_column("收购数据表", "金额"));
+  EXPECT_TRUE(older.has_column("收购数据表", "场地扣量")) << "the pair counts, not the name alone";
+}
+
+TEST(OlderNumbering, TheFirstProposalFromTheHighestNumber) {
+  const std::vector<std::pair<const char*, long long>> cases = {
+      {"", 1},          {"9", 10},        {"2024035005", 6}, {"05", 6},   {"7", 8},
+      {"1999", 1000},   {"5000", 1},      {"A", 1},          {"检05", 1}, {"J20240305017", 18},
+      {"检质证号12", 1}};
+  for (const auto& [highest, proposal] : cases) EXPECT_EQ(older_build::first_older_proposal(highest), proposal) << highest;
+}
+
+TEST(OlderNumbering, TheFirstFreeNumberPassesTakenOnesByTheirExactText) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string file = dir.path().toStdString() + "/sgdat.dat";
+  db::NewDataFile fresh;
+  fresh.unit_name = "测试";
+  fresh.operator_name = "张三";
+  fresh.operator_password = "1";
+  fresh.older_schema = true;
+  std::string error;
+  ASSERT_TRUE(db::create_data_file(file, fresh, &error)) << error;
+  db::Connection db;
+  ASSERT_TRUE(db.open(file, "kqm3857"));
+  for (const char* n : {"1000", "1001", "01002", "1003", "-4"})
+    ASSERT_TRUE(db.execute("INSERT INTO 收购数据表 (检质证号, 品名) VALUES (?, '玉米')", {n}));
+  EXPECT_EQ(tickets::store::first_free_ticket_number(db, 1000), 1002) << "01002 is another number";
+  EXPECT_EQ(tickets::store::first_free_ticket_number(db, 1002), 1002);
+  EXPECT_EQ(tickets::store::first_free_ticket_number(db, 1003), 1004);
+  EXPECT_EQ(tickets::store::first_free_ticket_number(db, 5), 5);
+  EXPECT_EQ(tickets::store::first_free_ticket_number(db, -4), -3);
+  EXPECT_EQ(tickets::store::highest_ticket_number(db), "1003");
+  ASSERT_TRUE(db.execute("DELETE FROM 收购数据表"));
+  EXPECT_EQ(tickets::store::highest_ticket_number(db), "") << "no ticket";
+}
+
+}  // namespace
