@@ -153,7 +153,7 @@ TicketModifyWindow::TicketModifyWindow(shell::Station& station, QWidget* parent)
                      编辑框_参数6, 编辑框_参数7, 编辑框_参数8, 编辑框_参数9};
 
   外形框1->setFrameShape(QFrame::Box);
-  for (ui::Label* caption : parameter_labels) caption->setAlignment(Qt::AlignCenter);
+  for (ui::Label* caption : parameter_labels) caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   标签_日期->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   标签_其它->setWordWrap(true);
   标签_其它->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
