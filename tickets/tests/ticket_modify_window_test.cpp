@@ -4,7 +4,10 @@
 // delete, and a failure at every step leaving the file as it was.
 #include "platform/report/tests/support.h"
 #include "platform/text/text.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/program.h"
 #include "testing/build_variants.h"
+#include "tickets/windows/registration.h"
 #include "tickets/tests/modify_fixture.h"
 
 namespace modify_test {
@@ -26,6 +29,27 @@ TEST_F(ModifyTest, OpensTitledSizedPlacedAndFocused) {
   EXPECT_EQ(w.标签1->text(), "请输入检质证号");
   EXPECT_EQ(w.按钮_计算->text(), "重新计算");
   EXPECT_EQ(editable_boxes(w), editable_with({}));
+}
+
+TEST_F(ModifyTest, TheMenuItemRunsTheWindowModallyOverTheMainWindow) {
+  station.database.close();  // the main window's start opens it
+  shell::Program program;
+  tickets::register_windows(program);
+  shell::MainWindow main(station, program.menu);
+  ASSERT_TRUE(main.start());
+  main.resize(1000, 700);
+  const shell::MenuOpener* open = program.menu.find("收购入库", "修改删除");
+  ASSERT_NE(open, nullptr);
+  bool ran = false;
+  dialogs.expect_window<TicketModifyWindow>([&](TicketModifyWindow& w) {
+    ran = true;
+    EXPECT_TRUE(w.isModal());
+    EXPECT_EQ(w.parentWidget(), &main);
+    EXPECT_EQ(w.pos(), QPoint(main.geometry().x() + (1000 - 660) / 2 + 80, main.geometry().y() + 80));
+    EXPECT_EQ(QApplication::focusWidget(), w.编辑框1);
+  });
+  (*open)(main);
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(ModifyTest, TheBoxesTakeOnlyWhatTheirRulesAllow) {
