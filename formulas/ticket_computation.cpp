@@ -112,6 +112,7 @@ AmountResult amount_with_grain_value(const std::optional<tables::FormulaRow>& am
   const ExpressionResult value = evaluate_expression(*text);
   if (!value.ok) {
     if (message) message(kEvaluationFailedPrefix + value.error);
+    result.evaluation_failed = true;
     return result;
   }
   result.ok = true;
@@ -119,6 +120,16 @@ AmountResult amount_with_grain_value(const std::optional<tables::FormulaRow>& am
   // No leading product: the whole amount is the grain payment.
   if (!result.grain_value) result.grain_value = result.amount;
   return result;
+}
+
+// ---- the summaries ------------------------------------------------------------------
+
+std::string DeductionSummaries::line() const { return "  " + weight + "  " + price + "  " + money; }
+
+DeductionSummaries summarise_deductions(const std::vector<VariableEntry>& weight_items,
+                                        const std::vector<VariableEntry>& price_items,
+                                        const std::vector<VariableEntry>& money_items) {
+  return {summary_of(weight_items, -1), summary_of(price_items, 4), summary_of(money_items, 2)};
 }
 
 // ---- the ticket's computation ---------------------------------------------------
@@ -244,11 +255,12 @@ std::optional<TicketComputation::Shown> TicketComputation::compute_ticket(const 
 
   Shown shown;
   shown.amount_text = text::format_fixed(amount, 2);
-  weight_deduction_summary = summary_of(weight_deduction_items, -1);
-  price_deduction_summary = summary_of(price_deduction_items, 4);
-  money_deduction_summary = summary_of(money_deduction_items, 2);
-  shown.summary_line =
-      "  " + weight_deduction_summary + "  " + price_deduction_summary + "  " + money_deduction_summary;
+  const DeductionSummaries summaries =
+      summarise_deductions(weight_deduction_items, price_deduction_items, money_deduction_items);
+  weight_deduction_summary = summaries.weight;
+  price_deduction_summary = summaries.price;
+  money_deduction_summary = summaries.money;
+  shown.summary_line = summaries.line();
   complete_ = price_step_ok_ && weight_rows_ok_;
   computed_for_ = values_of(inputs);
   return shown;

@@ -93,6 +93,10 @@ struct AmountResult {
   // The grain payment (粮食价款) when the step computed one; it stands even
   // when the amount itself then failed to evaluate.
   std::optional<double> grain_value;
+  // Not ok because the whole formula, its names replaced, did not evaluate
+  // ("公式计算错误：" shown): the one failure after which the recalculation
+  // of a saved ticket still rebuilds its summaries.
+  bool evaluation_failed = false;
 };
 
 // The amount from the variety's amount row (nullopt: the variety has none)
@@ -115,6 +119,22 @@ AmountResult amount_with_grain_value(const std::optional<tables::FormulaRow>& am
 struct AmountStepVariant {
   AmountStep compute = &amount_with_grain_value;
 };
+
+// ---- the summaries ------------------------------------------------------------------
+
+// The three item lists as the label 标签_其它 and the ticket print show them:
+// each item name + ":" + value + ";", weight items with their value text,
+// price items with four decimals, money items with two.
+struct DeductionSummaries {
+  std::string weight;
+  std::string price;
+  std::string money;
+  // "  " + weight + "  " + price + "  " + money.
+  std::string line() const;
+};
+DeductionSummaries summarise_deductions(const std::vector<VariableEntry>& weight_items,
+                                        const std::vector<VariableEntry>& price_items,
+                                        const std::vector<VariableEntry>& money_items);
 
 // ---- the ticket's computation ---------------------------------------------------
 

@@ -135,6 +135,34 @@ long long complete_ticket(db::Connection& db, const TareRow& t, bool with_grain_
   return changed_or_failed(db, db.execute(sql, params));
 }
 
+long long update_modified_ticket(db::Connection& db, std::string_view old_number, const ModifiedRow& m,
+                                 bool tare_done, bool with_grain_value) {
+  // Column names from these fixed lists only; the values are parameters.
+  std::string sql =
+      "UPDATE 收购数据表 SET 检质证号 = ?, 品名 = ?, 住址 = ?, 卡号 = ?, 电话 = ?, 姓名 = ?, 身份证号 = ?, 车种 = ?, "
+      "车牌号 = ?, 毛重 = ?";
+  db::Params params = {m.number, m.variety, m.address, m.card, m.phone, m.name, m.id_number, m.vehicle_type,
+                       m.plate,  m.gross};
+  if (tare_done) {
+    sql += ", 皮重 = ?, 掺杂扣量 = ?, 净重 = ?, 扣量 = ?, 扣价 = ?, 扣款 = ?, 扣后净重 = ?, 结算单价 = ?, 标准单价 = ?";
+    params.insert(params.end(), {m.tare, m.impurity, m.net, m.weight_deduction, m.price_deduction,
+                                 m.money_deduction, m.net_after_deductions, m.settlement_price, m.standard_price});
+    if (with_grain_value) {
+      sql += ", 粮食价款 = ?";
+      params.emplace_back(m.grain_value);
+    }
+    sql += ", 金额 = ?, 余额 = ?";
+    params.insert(params.end(), {m.amount, m.amount});
+  }
+  sql += ", 修改标志 = TRUE WHERE 检质证号 = ?";
+  params.emplace_back(old_number);
+  return changed_or_failed(db, db.execute(sql, params));
+}
+
+long long delete_ticket_row(db::Connection& db, std::string_view number) {
+  return changed_or_failed(db, db.execute("DELETE FROM 收购数据表 WHERE 检质证号 = ?", {number}));
+}
+
 // ---- 收购数据扩展表 --------------------------------------------------------------
 
 std::optional<std::vector<ParameterValue>> ticket_parameter_values(db::Connection& db,
@@ -159,6 +187,31 @@ long long update_slot_value(db::Connection& db, std::string_view number, std::st
 
 bool insert_computed_value(db::Connection& db, std::string_view number, std::string_view name, double value) {
   return db.execute("INSERT INTO 收购数据扩展表 (检质证号, 参数名, 参数值) VALUES (?, ?, ?)", {number, name, value});
+}
+
+std::optional<std::vector<ExtensionRow>> ticket_extension_rows(db::Connection& db, std::string_view number) {
+  std::vector<ExtensionRow> rows;
+  const bool ok = db::for_each_row(
+      db, "SELECT 参数名, 参数值, 输入 FROM 收购数据扩展表 WHERE 检质证号 = ? ORDER BY rowid", {number},
+      [&](const Recordset& r) { rows.push_back({r.text("参数名"), r.number("参数值"), r.boolean("输入")}); });
+  if (!ok) return std::nullopt;
+  return rows;
+}
+
+bool renumber_extension_rows(db::Connection& db, std::string_view number, std::string_view to) {
+  return db.execute("UPDATE 收购数据扩展表 SET 检质证号 = ? WHERE 检质证号 = ?", {to, number});
+}
+
+bool delete_extension_rows(db::Connection& db, std::string_view number) {
+  return db.execute("DELETE FROM 收购数据扩展表 WHERE 检质证号 = ?", {number});
+}
+
+// ---- 付款明细 (read only) ------------------------------------------------------------
+
+std::optional<long long> count_payment_lines(db::Connection& db, std::string_view number) {
+  Recordset r(db, "SELECT count(*) AS CS FROM 付款明细 WHERE 检质证号 = ?", {number});
+  if (!r.ok() || r.eof()) return std::nullopt;
+  return r.integer("CS");
 }
 
 // ---- 售粮人 ---------------------------------------------------------------------

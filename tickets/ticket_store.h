@@ -1,7 +1,8 @@
 // The purchase ticket tables: 收购数据表 (one row per ticket), 收购数据扩展表
 // (a ticket's parameter values and computed items) and 售粮人 (the sellers).
 //
-// Every statement the ticket entry runs on them is here, on plain values;
+// Every statement the ticket entry and the ticket modification run on them
+// (and their one read of 付款明细) is here, on plain values;
 // every value goes in as a statement parameter. Reads give nullopt (or an
 // empty list) when their query fails; writes give false, and callers that
 // run them inside a transaction roll it back.
@@ -124,6 +125,43 @@ struct TareRow {
 // number of rows changed (0 when no ticket has that number), -1 on failure.
 long long complete_ticket(db::Connection& db, const TareRow& row, bool with_grain_value);
 
+// What the modification save writes into a ticket: a new 检质证号, the seller
+// and vehicle columns and 毛重 always; with the tare done also the weights,
+// the deduction totals, the prices and the amount (金额 and 余额).
+struct ModifiedRow {
+  std::string number;        // 检质证号: the ticket's number after the save
+  std::string variety;       // 品名
+  std::string address;       // 住址
+  std::string card;          // 卡号
+  std::string phone;         // 电话
+  std::string name;          // 姓名
+  std::string id_number;     // 身份证号
+  std::string vehicle_type;  // 车种
+  std::string plate;         // 车牌号
+  double gross = 0;          // 毛重
+  double tare = 0;                  // 皮重
+  double impurity = 0;              // 掺杂扣量
+  double net = 0;                   // 净重
+  double weight_deduction = 0;      // 扣量
+  double price_deduction = 0;       // 扣价
+  double money_deduction = 0;       // 扣款
+  double net_after_deductions = 0;  // 扣后净重
+  double settlement_price = 0;      // 结算单价
+  double standard_price = 0;        // 标准单价
+  double grain_value = 0;           // 粮食价款
+  double amount = 0;                // 金额 and 余额
+};
+
+// Rewrites the ticket `old_number` and sets 修改标志 TRUE. Without
+// `tare_done` only the number, the texts and 毛重 are written; 粮食价款 only
+// with `with_grain_value` (the build's schema fact). Gives the number of rows
+// changed, -1 on failure.
+long long update_modified_ticket(db::Connection& db, std::string_view old_number, const ModifiedRow& row,
+                                 bool tare_done, bool with_grain_value);
+
+// Removes the ticket's row. Gives the number of rows changed, -1 on failure.
+long long delete_ticket_row(db::Connection& db, std::string_view number);
+
 // ---- 收购数据扩展表 --------------------------------------------------------------
 
 struct ParameterValue {
@@ -146,6 +184,28 @@ long long update_slot_value(db::Connection& db, std::string_view number, std::st
 
 // A computed deduction item of the tare save (输入 left false).
 bool insert_computed_value(db::Connection& db, std::string_view number, std::string_view name, double value);
+
+// One parameter row with its kind.
+struct ExtensionRow {
+  std::string name;      // 参数名
+  double value = 0;      // 参数值
+  bool entered = false;  // 输入: typed into a slot (else a computed item)
+};
+
+// Every row of exactly this number, in the order they were inserted.
+std::optional<std::vector<ExtensionRow>> ticket_extension_rows(db::Connection& db, std::string_view number);
+
+// Gives every row of `number` the number `to` (the modification keeps the
+// old rows so). False when the statement failed.
+bool renumber_extension_rows(db::Connection& db, std::string_view number, std::string_view to);
+
+// Removes every row of exactly this number.
+bool delete_extension_rows(db::Connection& db, std::string_view number);
+
+// ---- 付款明细 (read only) ------------------------------------------------------------
+
+// The number of payment lines of the ticket.
+std::optional<long long> count_payment_lines(db::Connection& db, std::string_view number);
 
 // ---- 售粮人 ---------------------------------------------------------------------
 

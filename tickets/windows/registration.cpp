@@ -2,8 +2,10 @@
 
 #include "shell/windows/main_window.h"
 #include "shell/windows/program.h"
+#include "shell/windows/station.h"
 #include "tickets/windows/purchase_ticket_window.h"
 #include "tickets/windows/scale_settings_page.h"
+#include "tickets/windows/ticket_modify_window.h"
 #include "tickets/windows/weighing.h"
 
 namespace tickets {
@@ -16,6 +18,10 @@ void register_windows(shell::Program& program) {
       window->setAttribute(Qt::WA_DeleteOnClose);
       return window;
     });
+  });
+  program.menu.add("收购入库", "修改删除", [](shell::MainWindow& main) {
+    TicketModifyWindow window(main.station(), &main);
+    main.station().dialogs().run_modal(window);
   });
   program.settings_pages[shell::SystemSettingsWindow::kScalePage] = [](shell::SystemSettingsWindow& window,
                                                                         QWidget& page) {

@@ -151,11 +151,12 @@ void TicketPrintWindow::resizeEvent(QResizeEvent* event) {
   按钮_取消打印票据->move(按钮_取消打印票据->x(), h - 72);
 }
 
-void print_purchase_ticket(shell::Station& station, const std::string& ticket_no, const std::string& variety) {
+void print_purchase_ticket(shell::Station& station, const std::string& ticket_no, const std::string& variety,
+                           QWidget* parent) {
   TicketGroup& group = ticket_group(station);
   group.print_ticket_no = ticket_no;
   group.print_ticket_variety = variety;
-  TicketPrintWindow window(station, station.main_window);
+  TicketPrintWindow window(station, parent ? parent : station.main_window);
   if (!window.prepare()) return;
   station.dialogs().run_modal(window);
 }

@@ -30,6 +30,7 @@ TEST(StationAssembly, EveryMenuItemWithAWindowHasExactlyOneEntry) {
 
   const std::set<Item> wired = {
       {"收购入库", "入库检斤"},
+      {"收购入库", "修改删除"},
       {"收购入库", "票据查询"},
       {"收购入库", "收购报表"},
       {"收购入库", "付款记账"},
