@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "platform/report/data_source.h"
 #include "platform/report/tests/support.h"
 #include "shell/windows/main_window.h"
+#include "testing/test_files.h"
 #include "testing/window_test.h"
 #include "tickets/ticket_report.h"
 #include "tickets/windows/ticket_group.h"
@@ -569,6 +571,47 @@ TEST_F(TicketPrintTest, ReportConnectionStringReadsBackWhole) {
     EXPECT_EQ(info.path, c.folder + "/sgdat.dat");
     EXPECT_EQ(info.password, c.password);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The template is read once and kept while its file stays as it is; a
+// changed file, or another variety's template, is read again at the next
+// print.
+TEST_F(TicketPrintTest, TheTemplateIsReadAgainOnlyWhenItsFileChanged) {
+  std::string form = kWithoutRemark;
+  form.replace(form.find("\"detail\""), 0, "\"parameters\": [{\"name\": \"备注\"}],\n  ");
+  const auto write_form = [&](const std::string& title, int seconds_later) {
+    std::string text = form;
+    text.replace(text.find("检质证号："), std::string("检质证号：").size(), title);
+    ASSERT_TRUE(test_files::write_bytes(path("票据/简单.grf"), text));
+    fs::last_write_time(path("票据/简单.grf"), fs::file_time_type::clock::now() + std::chrono::seconds(seconds_later));
+  };
+  execute("update 品种表 set 票据模板 = '简单.grf' where 品名 = '玉米'");
+  add_variety("02", "大豆", "收购票据.grf");
+  Ticket corn;
+  add_ticket(corn);
+  Ticket soy;
+  soy.no = "J20240305002";
+  soy.variety = "大豆";
+  add_ticket(soy);
+  report::Report& report = tickets::ticket_group(station).ticket_print_report;
+
+  write_form("票号：", 0);
+  print_ticket(corn, [&](TicketPrintWindow& w) { EXPECT_TRUE(shows(w, "票号：J20240305001")); });
+  // Run-time state of the report that a fresh read would drop.
+  report.add_field("留下的字段", "姓名");
+  print_ticket(corn, [&](TicketPrintWindow&) { EXPECT_TRUE(report.has_field("留下的字段")) << "not read again"; });
+
+  write_form("单号：", 5);
+  print_ticket(corn, [&](TicketPrintWindow& w) {
+    EXPECT_TRUE(shows(w, "单号：J20240305001"));
+    EXPECT_FALSE(report.has_field("留下的字段")) << "read again";
+  });
+  print_ticket(soy, [&](TicketPrintWindow& w) { EXPECT_FALSE(shows(w, "单号：")) << "the other variety's template"; });
+  print_ticket(corn, [&](TicketPrintWindow& w) { EXPECT_TRUE(shows(w, "单号：J20240305001")); });
 }
 
 }  // namespace

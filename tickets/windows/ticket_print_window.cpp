@@ -89,7 +89,7 @@ bool TicketPrintWindow::prepare() {
   // The name comes from the data file: one that would lead out of the
   // folder 票据 is no template of this folder.
   if (!text::is_plain_file_name(ticket_template_name) ||
-      !report_.load(station().path("票据/" + ticket_template_name))) {
+      !ticket_group(station()).load_ticket_template(station().path("票据/" + ticket_template_name))) {
     message("加载票据模板失败：" + ticket_template_name);
     return false;
   }
