@@ -7,6 +7,7 @@
 #include "older_build/ticket_numbering.h"
 #include "payments/purchase_report.h"
 #include "tickets/numbering.h"
+#include "tickets/seller_lookup.h"
 
 namespace older_build {
 
@@ -21,6 +22,9 @@ shell::Variants variants() {
   v.set(formulas::VarietyPageVariant{false});
   // Purchase tickets: the proposal from the highest number of all tickets.
   v.set(tickets::NumberProposal{&propose_older_ticket_number});
+  // The seller list shows the identity-card number, 300 wide; a single
+  // match keeps the focus and the Tab after it moves on.
+  v.set(tickets::SellerLookupVariant{tickets::SellerItemDetail::IdNumber, 300, false});
   // Purchase reports: one fixed query.
   v.set(payments::PurchaseReportQuery{&fixed_purchase_report_sql});
   return v;
