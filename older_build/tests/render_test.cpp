@@ -17,6 +17,7 @@
 #include "formulas/windows/registration.h"
 #include "formulas/windows/variety_page.h"
 #include "outbound/windows/outbound_report_window.h"
+#include "outbound/windows/outbound_ticket_window.h"
 #include "older_build/tests/builds_fixture.h"
 #include "platform/report/report.h"
 #include "platform/text/text.h"
@@ -137,6 +138,17 @@ TEST_P(OutboundPageRenderTest, TheOlderOutboundReportWindow) {
   ASSERT_EQ(window.report().query_error(), "");
   settle();
   check(window, "outbound-report-window-older");
+}
+
+// The older outbound weighing window while no plate is loaded: the plan
+// and variety buttons shown beside no box.
+TEST_P(OutboundPageRenderTest, TheOlderOutboundWeighingWindowIdle) {
+  outbound::OutboundTicketWindow window(
+      station, [](tickets::WeighingMode, QWidget&, const std::function<void()>&) { return std::string(); });
+  show(window);
+  EXPECT_TRUE(window.按钮打开计划->isVisible());
+  EXPECT_TRUE(window.按钮打开品名->isVisible());
+  check(window, "outbound-weighing-older-idle");
 }
 
 INSTANTIATE_TEST_SUITE_P(OlderFile, OutboundPageRenderTest, ::testing::Values(harness::Build::Older),
