@@ -90,6 +90,8 @@ bool TicketRecalculation::price_step(ModifiedTicketFields& fields, const std::ve
 }
 
 bool TicketRecalculation::recalculate_modified_ticket(ModifiedTicketFields& fields) {
+  // An amount that does not evaluate leaves the amount as it was, as the box.
+  const double earlier_amount = amount;
   reset();
   variable_list = build_modify_variable_list(fields.parameter_slots());
 
@@ -159,6 +161,8 @@ bool TicketRecalculation::recalculate_modified_ticket(ModifiedTicketFields& fiel
   if (result.ok) {
     amount = result.amount;
     fields.set_amount_text(text::format_fixed(amount, 2));
+  } else {
+    amount = earlier_amount;
   }
   summaries = summarise_deductions(weight_deduction_items, price_deduction_items, money_deduction_items);
   fields.set_summary_line(summaries.line());

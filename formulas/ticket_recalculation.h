@@ -63,7 +63,8 @@ class TicketRecalculation {
   void reset();
 
   // The whole recalculation; true when it ran to its end with every step
-  // done (complete()). Each run starts from reset().
+  // done (complete()). Each run starts from reset(); an amount formula that
+  // does not evaluate then gives `amount` back its value from before.
   bool recalculate_modified_ticket(ModifiedTicketFields& fields);
 
   // The last run ended with every step done: a price (scheme 1 or 2), all

@@ -19,7 +19,12 @@ formulas::AmountResult amount_without_grain_value(const std::optional<formulas::
   formulas::tables::FormulaRow row = *amount_row;
   row.constraint.clear();
   const formulas::FormulaRowResult computed = formulas::run_formula_row(row, variables, kAmountRow, message);
-  if (computed.outcome != formulas::FormulaRowResult::Outcome::computed) return result;
+  if (computed.outcome != formulas::FormulaRowResult::Outcome::computed) {
+    // A formula that does not evaluate still lets the recalculation of a
+    // saved ticket rebuild its summaries; a failed substitution does not.
+    result.evaluation_failed = computed.outcome == formulas::FormulaRowResult::Outcome::evaluation_failed;
+    return result;
+  }
   result.ok = true;
   result.amount = computed.value;
   return result;

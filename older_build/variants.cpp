@@ -3,10 +3,15 @@
 #include "formulas/ticket_computation.h"
 #include "formulas/windows/variety_page.h"
 #include "older_build/amount_step.h"
+#include "older_build/outbound_report.h"
 #include "older_build/purchase_report.h"
 #include "older_build/ticket_numbering.h"
+#include "outbound/report_queries.h"
+#include "outbound/windows/outbound_report_window.h"
+#include "outbound/windows/outbound_ticket_window.h"
 #include "payments/purchase_report.h"
 #include "tickets/numbering.h"
+#include "tickets/seller_lookup.h"
 
 namespace older_build {
 
@@ -21,8 +26,18 @@ shell::Variants variants() {
   v.set(formulas::VarietyPageVariant{false});
   // Purchase tickets: the proposal from the highest number of all tickets.
   v.set(tickets::NumberProposal{&propose_older_ticket_number});
+  // The seller list shows the identity-card number, 300 wide; a single
+  // match keeps the focus and the Tab after it moves on.
+  v.set(tickets::SellerLookupVariant{tickets::SellerItemDetail::IdNumber, 300, false});
   // Purchase reports: one fixed query.
   v.set(payments::PurchaseReportQuery{&fixed_purchase_report_sql});
+  // Outbound weighing: the plan and variety buttons stay visible; a list
+  // still serves its own box.
+  v.set(outbound::OutboundTicketWindowVariant{false, true});
+  // Outbound statistics: the tickets row by row, grouped in the report by
+  // the clerk's choice; a mode switch keeps the report shown.
+  v.set(outbound::OutboundReportVariant{&add_grouping_controls, false});
+  v.set(outbound::StatisticsGeneration{&older_statistics_query});
   return v;
 }
 

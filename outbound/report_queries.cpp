@@ -82,31 +82,36 @@ std::string outbound_history_sql(std::string_view ticket_number) {
   return "select * from 已改出库单 where 单号=" + sql_text_literal(ticket_number) + " order by ID";
 }
 
+StatisticsPeriod statistics_period(const StatisticsRequest& r) {
+  StatisticsPeriod p;
+  const std::string end = text::format_sql_date(r.end_date);
+  if (r.mode == kDayMode) {
+    p.title = "当日出库统计表";
+    p.condition = " and datediff('d',日期,#" + end + "#) = 0 ";
+    p.description = end + "当日报表";
+  } else if (r.start_ticked) {
+    const std::string start = text::format_sql_date(r.start_date);
+    p.title = "出库汇总统计表";
+    p.condition = " and datediff('d',日期,#" + start + "#) <=0 and datediff('d',日期,#" + end + "#)>=0";
+    p.description = start + "--" + end + "汇总报表";
+  } else {
+    p.title = "出库汇总统计表";
+    p.condition = " and  datediff('d',日期,#" + end + "#) >=0";
+    p.description = "截止到" + end + "汇总报表";
+  }
+  return p;
+}
+
 StatisticsQuery statistics_query(const StatisticsRequest& r) {
   StatisticsQuery q;
+  const StatisticsPeriod period = statistics_period(r);
   // The average from the sums themselves: SQLite takes no select-list
   // alias inside another expression of the list. A total net of 0 gives NULL.
   q.sql =
       "select 收货单位,品名,count(id)as 车数,sum(净重)as 总净重,sum(金额)as 总金额,"
-      "round(sum(金额)/sum(净重),4)as 平均单价 from 检斤出库单 where 检斤状态=2";
-  const std::string end = text::format_sql_date(r.end_date);
-  std::string title, description;
-  if (r.mode == kDayMode) {
-    title = "当日出库统计表";
-    q.sql += " and datediff('d',日期,#" + end + "#) = 0 ";
-    description = end + "当日报表";
-  } else if (r.start_ticked) {
-    const std::string start = text::format_sql_date(r.start_date);
-    title = "出库汇总统计表";
-    q.sql += " and datediff('d',日期,#" + start + "#) <=0 and datediff('d',日期,#" + end + "#)>=0";
-    description = start + "--" + end + "汇总报表";
-  } else {
-    title = "出库汇总统计表";
-    q.sql += " and  datediff('d',日期,#" + end + "#) >=0";
-    description = "截止到" + end + "汇总报表";
-  }
-  q.sql += " group by 收货单位,品名";
-  q.parameters = {{"单位名称", r.unit_name}, {"名头", title}, {"报表说明", description}};
+      "round(sum(金额)/sum(净重),4)as 平均单价 from 检斤出库单 where 检斤状态=2" +
+      period.condition + " group by 收货单位,品名";
+  q.parameters = {{"单位名称", r.unit_name}, {"名头", period.title}, {"报表说明", period.description}};
   return q;
 }
 

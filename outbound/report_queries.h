@@ -79,6 +79,9 @@ struct StatisticsRequest {
   bool start_ticked = false;    // 选择框起始日期
   QDate start_date;             // 日期框2: the first day of the period
   std::string unit_name;        // own_unit_name
+  // The field the clerk chose to group the report by, "" for none (only
+  // the older build offers the choice).
+  std::string group_field;
 };
 
 struct StatisticsQuery {
@@ -92,6 +95,15 @@ struct StatisticsQuery {
 // 平均单价 (total amount over total net to four decimals; NULL for a group
 // whose total net is 0). A tag that is neither mode counts as the period.
 StatisticsQuery statistics_query(const StatisticsRequest& request);
+
+// What every statistics generation shares: the date condition of the mode
+// (to follow "... where 检斤状态=2"), 名头 and 报表说明.
+struct StatisticsPeriod {
+  std::string condition;
+  std::string title;        // 名头
+  std::string description;  // 报表说明
+};
+StatisticsPeriod statistics_period(const StatisticsRequest& request);
 
 // The variation point of the generation (the older build lists the completed
 // tickets row by row and groups them in the report).

@@ -46,11 +46,11 @@ struct SellerLookupVariant {
   SellerItemDetail item_detail = SellerItemDetail::Plate;
   // The width of the list of several sellers, in pixels.
   int list_width = 200;
-  // A single match gives the plate box the focus.
+  // A single match gives the plate box the focus; false: the focus stays
+  // where Enter was pressed and a Tab moves it on to the next enabled box
+  // after the name box, as after a lookup that found nobody. (The list of
+  // several keeps the focus in both builds: a Tab would close it.)
   bool focus_plate_after_match = true;
-  // Enter in the name box presses Tab also when sellers were found (else
-  // only when none was).
-  bool tab_after_every_lookup = false;
 };
 
 }  // namespace tickets

@@ -16,8 +16,11 @@
 
 #include "formulas/windows/registration.h"
 #include "formulas/windows/variety_page.h"
+#include "outbound/windows/outbound_report_window.h"
+#include "outbound/windows/outbound_ticket_window.h"
 #include "older_build/tests/builds_fixture.h"
 #include "platform/report/report.h"
+#include "platform/text/text.h"
 #include "shell/windows/system_settings_window.h"
 
 namespace older_test {
@@ -81,8 +84,9 @@ TEST_P(RenderTest, TheVarietyPageDrawsEveryCaption) {
 
 STATION_FOR_BOTH_BUILDS(RenderTest);
 
-// The older outbound statistics grouped by 品名, its first page as a PNG.
-class OutboundPageRenderTest : public BuildsTest {};
+// The older outbound statistics grouped by 品名: its first page and the
+// window, as PNG files.
+class OutboundPageRenderTest : public RenderTest {};
 
 TEST_P(OutboundPageRenderTest, TheOlderOutboundStatisticsPage) {
   install_templates(folder, true);
@@ -112,6 +116,39 @@ TEST_P(OutboundPageRenderTest, TheOlderOutboundStatisticsPage) {
   ASSERT_TRUE(ppm.waitForFinished(30000));
   EXPECT_EQ(ppm.exitCode(), 0);
   EXPECT_TRUE(QFile::exists(QStringLiteral(STATION_RENDER_DIR "/outbound-older.png")));
+}
+
+// The older outbound statistics window, grouped by 品名 and generated.
+TEST_P(OutboundPageRenderTest, TheOlderOutboundReportWindow) {
+  install_templates(folder, true);
+  text::ScopedTestClock clock(at(3, 5, 18));
+  for (int i = 1; i <= 6; ++i)
+    execute("INSERT INTO 检斤出库单 (单号, 收货单位, 收货地址, 品名, 日期, 净重, 单价, 金额, 车号, 检斤状态) "
+            "VALUES (?, ?, '松江路1号', ?, ?, ?, 2.1, ?, ?, 2)",
+            {"CK00" + std::to_string(i), i % 2 ? "东风米业" : "南岗粮贸", i % 3 ? "玉米" : "大豆", at(3, 5, 8 + i),
+             10000.0 + i, (10000.0 + i) * 2.1, "黑A" + std::to_string(i)});
+  outbound::OutboundReportWindow window(station);
+  show(window);
+  auto* box = find<ui::CheckBox>(&window, "选择框分组");
+  auto* combo = find<ui::ComboBox>(&window, "组合框分组");
+  ASSERT_TRUE(box && combo);
+  click(box);
+  ASSERT_GE(select_item(combo, "品名"), 0);
+  click(window.按钮生成报表);
+  ASSERT_EQ(window.report().query_error(), "");
+  settle();
+  check(window, "outbound-report-window-older");
+}
+
+// The older outbound weighing window while no plate is loaded: the plan
+// and variety buttons shown beside no box.
+TEST_P(OutboundPageRenderTest, TheOlderOutboundWeighingWindowIdle) {
+  outbound::OutboundTicketWindow window(
+      station, [](tickets::WeighingMode, QWidget&, const std::function<void()>&) { return std::string(); });
+  show(window);
+  EXPECT_TRUE(window.按钮打开计划->isVisible());
+  EXPECT_TRUE(window.按钮打开品名->isVisible());
+  check(window, "outbound-weighing-older-idle");
 }
 
 INSTANTIATE_TEST_SUITE_P(OlderFile, OutboundPageRenderTest, ::testing::Values(harness::Build::Older),

@@ -8,14 +8,19 @@
 #include "formulas/ticket_computation.h"
 #include "formulas/windows/variety_page.h"
 #include "older_build/amount_step.h"
+#include "older_build/outbound_report.h"
 #include "older_build/purchase_report.h"
 #include "older_build/ticket_numbering.h"
 #include "older_build/variants.h"
+#include "outbound/report_queries.h"
+#include "outbound/windows/outbound_report_window.h"
+#include "outbound/windows/outbound_ticket_window.h"
 #include "payments/purchase_report.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
 #include "platform/db/setup.h"
 #include "tickets/numbering.h"
+#include "tickets/seller_lookup.h"
 #include "tickets/ticket_store.h"
 
 namespace {
@@ -38,10 +43,25 @@ TEST(OlderVariants, FillEachSeamWithTheOlderBehaviour) {
   EXPECT_EQ(target_of(older.get<payments::PurchaseReportQuery>().build),
             reinterpret_cast<const void*>(&older_build::fixed_purchase_report_sql));
   EXPECT_FALSE(older.get<formulas::VarietyPageVariant>().report_missing_template);
+  const auto& lookup = older.get<tickets::SellerLookupVariant>();
+  EXPECT_EQ(lookup.item_detail, tickets::SellerItemDetail::IdNumber);
+  EXPECT_EQ(lookup.list_width, 300);
+  EXPECT_FALSE(lookup.focus_plate_after_match);
+  EXPECT_FALSE(older.get<outbound::OutboundTicketWindowVariant>().list_buttons_are_ticket_fields);
+  EXPECT_TRUE(older.get<outbound::OutboundTicketWindowVariant>().lists_serve_their_box) << "as in station";
+  EXPECT_EQ(target_of(older.get<outbound::OutboundReportVariant>().on_created),
+            reinterpret_cast<const void*>(&older_build::add_grouping_controls));
+  EXPECT_FALSE(older.get<outbound::OutboundReportVariant>().mode_switch_empties_report);
+  EXPECT_EQ(target_of(older.get<outbound::StatisticsGeneration>().build),
+            reinterpret_cast<const void*>(&older_build::older_statistics_query));
   // station keeps the defaults.
   EXPECT_EQ(target_of(newer.get<tickets::NumberProposal>().propose),
             reinterpret_cast<const void*>(&tickets::propose_ticket_number));
   EXPECT_TRUE(newer.get<formulas::VarietyPageVariant>().report_missing_template);
+  EXPECT_EQ(newer.get<tickets::SellerLookupVariant>().list_width, 200);
+  EXPECT_TRUE(newer.get<outbound::OutboundTicketWindowVariant>().list_buttons_are_ticket_fields);
+  EXPECT_FALSE(newer.get<outbound::OutboundReportVariant>().on_created);
+  EXPECT_TRUE(newer.get<outbound::OutboundReportVariant>().mode_switch_empties_report);
 }
 
 TEST(OlderVariants, TheSchemaFactLacksExactlyTheNewerOnlyColumns) {
@@ -56,6 +76,19 @@ TEST(OlderVariants, TheSchemaFactLacksExactlyTheNewerOnlyColumns) {
   EXPECT_TRUE(older.has_column("品种表", "品名"));
   EXPECT_TRUE(older.has_column("收购数据表", "金额"));
   EXPECT_TRUE(older.has_column("收购数据表", "场地扣量")) << "the pair counts, not the name alone";
+}
+
+TEST(OlderOutboundStatistics, TheGroupingColumnComesFromTheFixedMapOnly) {
+  for (const std::string& item : older_build::grouping_items())
+    EXPECT_EQ(older_build::grouping_column(item), item == "收货地点" ? "收货地址" : item);
+  for (const char* other : {"", "id; drop table 检斤出库单", "收货地址", "单号"})
+    EXPECT_EQ(older_build::grouping_column(other), "") << other;
+  outbound::StatisticsRequest r;
+  r.end_date = QDate(2024, 3, 5);
+  r.group_field = "品名, 1; --";
+  EXPECT_EQ(older_build::older_statistics_query(r).sql,
+            "select * from 检斤出库单 where 检斤状态=2 and datediff('d',日期,#2024-3-5#) = 0 ")
+      << "a text outside the items is no column";
 }
 
 TEST(OlderNumbering, TheFirstProposalFromTheHighestNumber) {

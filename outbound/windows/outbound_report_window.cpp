@@ -89,6 +89,7 @@ void OutboundReportWindow::generate() {
   request.start_ticked = 选择框起始日期->isChecked();
   request.start_date = 日期框2->date();
   request.unit_name = station().own_unit_name;
+  request.group_field = group_field;
   const StatisticsQuery query = station().variants.get<StatisticsGeneration>().build(request);
   // Set whether the template has them or not (a missing one does nothing).
   for (const auto& [name, value] : query.parameters) report_.set_parameter(name, value);

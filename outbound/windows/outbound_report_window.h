@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/report/display_viewer.h"
 #include "platform/report/report.h"
@@ -43,6 +44,11 @@ class OutboundReportWindow : public shell::StationWindow {
   void select_mode(ui::Button* button);
   void generate();
   void print_report();
+
+  // The field the report is grouped by, "" for none, handed to each
+  // generation. This build offers no grouping; the older build's controls
+  // set it before each generation.
+  std::string group_field;
 
   ui::Button* 超级按钮当日;
   ui::Button* 超级按钮汇总;

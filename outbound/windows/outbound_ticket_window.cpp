@@ -357,6 +357,10 @@ void OutboundTicketWindow::hide_list() {
   列表框->hide();
 }
 
+bool OutboundTicketWindow::list_serves_hidden_box() const {
+  return outbound_input_target && outbound_input_target->isHidden();
+}
+
 void OutboundTicketWindow::serve(ui::EditBox& box) {
   if (variant_.lists_serve_their_box) outbound_input_target = &box;
 }
@@ -407,7 +411,9 @@ bool OutboundTicketWindow::list_key_down(QKeyEvent& event) {
     return false;
   }
   if (event.key() == Qt::Key_Backspace) {
-    if (ui::EditBox* target = outbound_input_target) {
+    if (list_serves_hidden_box()) {
+      编辑框车号->setFocus(Qt::OtherFocusReason);
+    } else if (ui::EditBox* target = outbound_input_target) {
       target->setFocus(Qt::OtherFocusReason);
       // As if typed in the box, once it has the focus.
       QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier,
@@ -422,6 +428,14 @@ void OutboundTicketWindow::take_list_item() {
   const int index = 列表框->selected_index();
   ui::EditBox* target = outbound_input_target;
   if (index < 0 || !target) return;
+  if (list_serves_hidden_box()) {
+    // No plate is loaded (the older build's list buttons stay visible): the
+    // item would wait unseen in a box the next plate empties. Nothing is
+    // taken; the clerk starts again at the plate.
+    编辑框车号->setFocus(Qt::OtherFocusReason);
+    hide_list();
+    return;
+  }
   const std::string item = 列表框->item_text(index);
   outbound_list_writing = true;
   target->set_text(item);

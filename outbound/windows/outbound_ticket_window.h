@@ -147,6 +147,8 @@ class OutboundTicketWindow : public shell::StationWindow {
   void hide_list();
   // Opening a list makes the box its target (in this build).
   void serve(ui::EditBox& box);
+  // The box the list serves is hidden with the ticket fields.
+  bool list_serves_hidden_box() const;
   void filter_plates();
   void filter_plans();
   void compute_net();

@@ -314,7 +314,7 @@ TEST_F(SellerWindowTest, EnterInAnEmptyNameBoxLooksUpTheSellersWithoutAName) {
 }
 
 TEST_F(SellerWindowTest, TheOlderBuildsLookupThroughItsSeam) {
-  station.variants.set(tickets::SellerLookupVariant{tickets::SellerItemDetail::IdNumber, 300, false, true});
+  station.variants.set(tickets::SellerLookupVariant{tickets::SellerItemDetail::IdNumber, 300, false});
   const long long only = add_seller("王五", "2301", "东风乡", "139", "四轮车", "黑A1", "6222");
   add_seller("李四", "2309", "红旗村", "138", "货车", "黑B9", "6229");
   add_seller("李四", "2308", "民主村", "137", "拖拉机", "黑B8", "6228");
@@ -330,13 +330,14 @@ TEST_F(SellerWindowTest, TheOlderBuildsLookupThroughItsSeam) {
   retype(w->编辑框_姓名, "赵六");
   press(w->编辑框_姓名, Qt::Key_Return);
   EXPECT_EQ(focus(), w->编辑框_身份证号);
-  // Several: names and identity-card numbers, 300 wide; the Tab that
-  // follows the lookup takes the focus from the list, which closes.
+  // Several: names and identity-card numbers, 300 wide; no Tab, so the
+  // list keeps the focus until a pick.
   retype(w->编辑框_姓名, "李四");
   press(w->编辑框_姓名, Qt::Key_Return);
   EXPECT_EQ(items(w->列表框), (Texts{"李四 2309", "李四 2308"}));
   EXPECT_EQ(w->列表框->geometry(), QRect(80, 140, 300, 2 * 23 + 2));
-  EXPECT_FALSE(w->列表框->isVisible());
+  EXPECT_TRUE(w->列表框->isVisible());
+  EXPECT_EQ(focus(), w->列表框);
   EXPECT_EQ(w->current_seller_id, 0);
 }
 

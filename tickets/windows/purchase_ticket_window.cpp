@@ -738,8 +738,7 @@ void PurchaseTicketWindow::pick_list_item(int index) {
 
 void PurchaseTicketWindow::seller_name_entered() {
   ticket_list_target = 编辑框_姓名;
-  const bool found = find_seller_by_name(编辑框_姓名->text_utf8());
-  if (!found || station().variants.get<SellerLookupVariant>().tab_after_every_lookup) ui::send_tab();
+  if (!find_seller_by_name(编辑框_姓名->text_utf8())) ui::send_tab();
 }
 
 bool PurchaseTicketWindow::find_seller_by_name(const std::string& name) {
@@ -760,7 +759,11 @@ bool PurchaseTicketWindow::find_seller_by_name(const std::string& name) {
     for (const auto& [box, value] : boxes)
       if (box->isEnabled()) box->set_text(*value);
     current_seller_id = seller.id;
-    if (variant.focus_plate_after_match) move_focus_from_name_box(编辑框_车牌号);
+    if (variant.focus_plate_after_match) {
+      move_focus_from_name_box(编辑框_车牌号);
+    } else {
+      ui::send_tab();
+    }
     return true;
   }
   std::vector<ListItem> items;
