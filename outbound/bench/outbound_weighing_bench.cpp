@@ -26,6 +26,7 @@
 #include "platform/ui/style.h"
 #include "shell/windows/station.h"
 #include "testing/bench_data.h"
+#include "testing/bench_main.h"
 #include "testing/bench_station.h"
 
 namespace {
@@ -210,14 +211,7 @@ BENCHMARK(BM_SaveGross)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   text::pin_local_time_zone();
-  QApplication app(argc, argv);
-  ui::install_station_style(app);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_station.reset();
-  return 0;
+  return bench::run_with_application(
+      argc, argv, [](QApplication& app) { ui::install_station_style(app); }, [] { g_station.reset(); });
 }

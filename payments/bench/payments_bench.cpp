@@ -27,6 +27,7 @@
 #include "platform/db/recordset.h"
 #include "shell/windows/station.h"
 #include "testing/bench_data.h"
+#include "testing/bench_main.h"
 #include "testing/bench_station.h"
 
 namespace {
@@ -246,11 +247,5 @@ BENCHMARK(BM_StoreVoucher_100Tickets)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv);
 }

@@ -27,6 +27,7 @@
 #include "shell/datafile.h"
 #include "shell/windows/station.h"
 #include "testing/bench_data.h"
+#include "testing/bench_main.h"
 #include "testing/bench_station.h"
 
 namespace {
@@ -263,11 +264,5 @@ BENCHMARK(BM_ColumnTotals100000RowsFromTheFile)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  shell::datafile::install_station_views();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv, [](QApplication&) { shell::datafile::install_station_views(); });
 }

@@ -16,6 +16,7 @@
 #include "platform/db/connection.h"
 #include "platform/ui/controls.h"
 #include "testing/bench_data.h"
+#include "testing/bench_main.h"
 #include "tickets/seller_lookup.h"
 #include "tickets/ticket_store.h"
 
@@ -109,11 +110,5 @@ BENCHMARK(BM_FindSellerById)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv);
 }

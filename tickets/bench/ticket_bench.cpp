@@ -23,6 +23,7 @@
 #include "platform/ui/style.h"
 #include "shell/windows/station.h"
 #include "testing/bench_data.h"
+#include "testing/bench_main.h"
 #include "tickets/numbering.h"
 #include "tickets/ticket_saving.h"
 #include "tickets/ticket_store.h"
@@ -302,12 +303,5 @@ BENCHMARK(BM_TareSave)->Unit(benchmark::kMillisecond)->Iterations(2000);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ui::install_station_style(app);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv, [](QApplication& app) { ui::install_station_style(app); });
 }

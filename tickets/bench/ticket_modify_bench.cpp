@@ -23,6 +23,7 @@
 #include "platform/ui/style.h"
 #include "shell/windows/station.h"
 #include "testing/bench_data.h"
+#include "testing/bench_main.h"
 #include "testing/bench_station.h"
 #include "tickets/windows/ticket_group.h"
 #include "tickets/windows/ticket_modify_window.h"
@@ -188,12 +189,5 @@ BENCHMARK(BM_SaveCompleteTicket)->Unit(benchmark::kMillisecond)->Iterations(2000
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ui::install_station_style(app);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv, [](QApplication& app) { ui::install_station_style(app); });
 }

@@ -9,6 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/setup.h"
 #include "testing/bench_data.h"
+#include "testing/bench_main.h"
 #include "upgrade_tool/upgrade.h"
 #include "upgrade_tool/upgrade_window.h"
 
@@ -133,13 +134,8 @@ BENCHMARK(BM_UpgradeOlderFile_RowTestOn)->UseManualTime()->Iterations(3)->Unit(b
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::fprintf(stderr, "file: %s, %lld bytes\n", older_file().c_str(),
-               static_cast<long long>(std::filesystem::file_size(older_file())));
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv, [](QApplication&) {
+    std::fprintf(stderr, "file: %s, %lld bytes\n", older_file().c_str(),
+                 static_cast<long long>(std::filesystem::file_size(older_file())));
+  });
 }
