@@ -11,17 +11,6 @@ namespace {
 
 constexpr double kTolerance = 1e-7;
 
-// The last n characters (not bytes: a Chinese character stays whole).
-std::string_view last_characters(std::string_view s, std::size_t n) {
-  std::size_t start = s.size();
-  for (std::size_t taken = 0; taken < n && start > 0; ++taken) {
-    --start;
-    // Step over UTF-8 continuation bytes to the character's first byte.
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-  }
-  return s.substr(start);
-}
-
 bool all_digits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
@@ -47,9 +36,9 @@ std::string_view trimmed(std::string_view s) {
 }  // namespace
 
 std::string plan_number_after(std::string_view largest) {
-  const long long next = text::text_to_integer(last_characters(largest, 4)) + 1;
+  const long long next = text::text_to_integer(text::last_characters(largest, 4)) + 1;
   const std::string padded = "000" + std::to_string(next);
-  return "JH" + std::string(last_characters(padded, 4));
+  return "JH" + std::string(text::last_characters(padded, 4));
 }
 
 std::optional<QDate> parse_plan_date(std::string_view text) {

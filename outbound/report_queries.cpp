@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "platform/db/schema.h"
 #include "platform/text/text.h"
 
 namespace outbound {
@@ -34,15 +35,7 @@ const char* outbound_comparison_sign(int index) {
   return index >= 0 && index < static_cast<int>(std::size(kSigns)) ? kSigns[index] : "=";
 }
 
-std::string sql_text_literal(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  out += '\'';
-  return out;
-}
+std::string sql_text_literal(std::string_view text) { return db::schema::quote_text(text); }
 
 OutboundFilterQuery outbound_filter_query(const OutboundFilter& f) {
   OutboundFilterQuery q;

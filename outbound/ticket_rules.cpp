@@ -14,16 +14,6 @@ namespace outbound {
 
 namespace {
 
-// The last n characters (not bytes: a Chinese character stays whole).
-std::string_view last_characters(std::string_view s, std::size_t n) {
-  std::size_t start = s.size();
-  for (std::size_t taken = 0; taken < n && start > 0; ++taken) {
-    --start;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-  }
-  return s.substr(start);
-}
-
 bool ends_with_grf(std::string_view name) {
   if (name.size() < 4) return false;
   return text::same_name(name.substr(name.size() - 4), ".grf");
@@ -32,9 +22,9 @@ bool ends_with_grf(std::string_view name) {
 }  // namespace
 
 std::string ticket_number_after(std::string_view largest) {
-  const long long next = text::text_to_integer(last_characters(largest, 5)) + 1;
+  const long long next = text::text_to_integer(text::last_characters(largest, 5)) + 1;
   const std::string padded = "0000" + std::to_string(next);
-  return "CK" + std::string(last_characters(padded, 5));
+  return "CK" + std::string(text::last_characters(padded, 5));
 }
 
 std::string with_ticket_prefix(std::string_view typed) {

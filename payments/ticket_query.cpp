@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "platform/db/recordset.h"
+#include "platform/db/schema.h"
 #include "platform/text/text.h"
 
 namespace payments {
@@ -34,25 +35,9 @@ std::string all_tickets_sql() { return "select * from 查询_收购数据"; }
 
 std::string all_tickets_caption(const QDate& today) { return "结止到" + date_text(today) + "所有票据"; }
 
-std::string quoted_literal(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  out += '\'';
-  return out;
-}
+std::string quoted_literal(std::string_view text) { return db::schema::quote_text(text); }
 
-std::string quoted_name(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  out += '"';
-  return out;
-}
+std::string quoted_name(std::string_view name) { return db::schema::quote_name(name); }
 
 TicketQuery filtered_ticket_query(const TicketFilter& f) {
   TicketQuery q;

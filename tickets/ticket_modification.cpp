@@ -136,18 +136,10 @@ ModifySaveResult save_modified_ticket(db::Connection& db, const ModifiedTicket& 
       }
     }
     if (!ticket.tare_done) return true;
-    const std::pair<const std::vector<formulas::VariableEntry>*, Step> item_lists[] = {
-        {&ticket.price_items, Step::price_item_failed},
-        {&ticket.weight_items, Step::weight_item_failed},
-        {&ticket.money_items, Step::money_item_failed}};
-    for (const auto& [items, step] : item_lists) {
-      for (const formulas::VariableEntry& item : *items) {
-        const std::optional<double> value = text::parse_number(item.value);
-        if (!value || !store::insert_computed_value(db, row.number, item.name, *value)) {
-          failed = step;
-          return false;
-        }
-      }
+    if (const auto step =
+            insert_computed_items<Step>(db, row.number, ticket.price_items, ticket.weight_items, ticket.money_items)) {
+      failed = *step;
+      return false;
     }
     return true;
   });

@@ -2,27 +2,14 @@
 
 #include "formulas/tables.h"
 #include "platform/db/recordset.h"
+#include "platform/db/schema.h"
 
 namespace tickets {
-
-namespace {
-
-std::string quoted_literal(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  out += '\'';
-  return out;
-}
-
-}  // namespace
 
 std::string ticket_query(const std::string& ticket_no) {
   return "SELECT 收购数据表.*, 查询_扩展参数.* FROM 收购数据表 LEFT JOIN 查询_扩展参数 ON 收购数据表.检质证号 = "
          "查询_扩展参数.jzzh where 检质证号=" +
-         quoted_literal(ticket_no);
+         db::schema::quote_text(ticket_no);
 }
 
 std::string ticket_template_of(db::Connection& db, const std::string& variety) {

@@ -125,18 +125,10 @@ TareSaveStep save_tare_ticket(db::Connection& db, const TareTicket& ticket, bool
         return false;
       }
     }
-    const std::pair<const std::vector<formulas::VariableEntry>*, TareSaveStep> item_lists[] = {
-        {&ticket.price_items, TareSaveStep::price_item_failed},
-        {&ticket.weight_items, TareSaveStep::weight_item_failed},
-        {&ticket.money_items, TareSaveStep::money_item_failed}};
-    for (const auto& [items, step] : item_lists) {
-      for (const formulas::VariableEntry& item : *items) {
-        const std::optional<double> value = text::parse_number(item.value);
-        if (!value || !store::insert_computed_value(db, row.number, item.name, *value)) {
-          failed = step;
-          return false;
-        }
-      }
+    if (const auto step = insert_computed_items<TareSaveStep>(db, row.number, ticket.price_items, ticket.weight_items,
+                                                              ticket.money_items)) {
+      failed = *step;
+      return false;
     }
     return true;
   });

@@ -10,9 +10,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formulas/variables.h"
+#include "platform/text/text.h"
 #include "tickets/ticket_store.h"
 
 namespace db {
@@ -77,6 +80,32 @@ struct SellerBoxes {
 // `seller_id` is 0 or less, else the update of that seller. False when the
 // statement failed.
 bool record_seller(db::Connection& db, long long seller_id, const SellerBoxes& boxes);
+
+// ---- the computed items ------------------------------------------------------------
+
+// Inside the caller's transaction: the computed items of a complete ticket
+// (its price, weight and money deductions as the formulas gave them, in that
+// order), each a row of 收购数据扩展表 with 输入 false. The step of the first
+// list with an item that could not be written (its value no number, or the
+// insert refused): Step::price_item_failed, weight_item_failed or
+// money_item_failed; nullopt when every item was written.
+template <class Step>
+std::optional<Step> insert_computed_items(db::Connection& db, std::string_view number,
+                                          const std::vector<formulas::VariableEntry>& price_items,
+                                          const std::vector<formulas::VariableEntry>& weight_items,
+                                          const std::vector<formulas::VariableEntry>& money_items) {
+  const std::pair<const std::vector<formulas::VariableEntry>*, Step> lists[] = {
+      {&price_items, Step::price_item_failed},
+      {&weight_items, Step::weight_item_failed},
+      {&money_items, Step::money_item_failed}};
+  for (const auto& [items, step] : lists) {
+    for (const formulas::VariableEntry& item : *items) {
+      const std::optional<double> value = text::parse_number(item.value);
+      if (!value || !store::insert_computed_value(db, number, item.name, *value)) return step;
+    }
+  }
+  return std::nullopt;
+}
 
 // ---- the tare save -----------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "formulas/tables.h"
 #include "platform/ui/controls.h"
 #include "shell/windows/system_settings_window.h"
+#include "testing/test_data_file.h"
 #include "testing/window_test.h"
 
 namespace price_test {
@@ -69,12 +70,7 @@ class PriceWindowTest : public harness::WindowTest {
   // A statement below the data layer, on a connection of our own: the
   // triggers that make one step of a save fail.
   void raw(const std::string& sql) {
-    sqlite3* raw_db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path("sgdat.dat").c_str(), &raw_db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(raw_db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(raw_db);
+    test_data::raw_exec(path("sgdat.dat"), sql);
   }
   void refuse(const std::string& what, const std::string& table) {
     static int n = 0;

@@ -1,7 +1,6 @@
 // The read and write forms of the price and formula tables, on real data
 // files in a temporary folder.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QTemporaryDir>
 
@@ -11,7 +10,7 @@
 
 #include "formulas/tables.h"
 #include "platform/db/connection.h"
-#include "platform/db/setup.h"
+#include "testing/test_data_file.h"
 
 namespace t = formulas::tables;
 using Rows = std::vector<std::vector<std::string>>;
@@ -95,40 +94,18 @@ class TablesTest : public ::testing::Test {
   void open_new(bool older) {
     db_.close();
     path_ = dir_.filePath(older ? "older.dat" : "sgdat.dat").toStdString();
-    db::NewDataFile file;
-    file.unit_name = "测试粮库";
-    file.operator_name = "张三";
-    file.operator_password = "secret";
-    file.older_schema = older;
-    std::string error;
-    ASSERT_TRUE(db::create_data_file(path_, file, &error)) << error;
-    ASSERT_TRUE(db_.open(path_, file.data_password)) << db_.last_error();
+    ASSERT_NO_FATAL_FAILURE(test_data::create_and_open(db_, path_, older));
   }
 
   // Every row of a query, each field as text.
   Rows rows(const std::string& sql) {
-    Rows out;
-    const int h = db_.query(sql);
-    EXPECT_NE(h, 0) << sql << ": " << db_.last_error();
-    for (; !db_.is_eof(h); db_.move_next(h)) {
-      std::vector<std::string> row;
-      for (int i = 1; i <= db_.field_count(h); ++i) row.push_back(db_.field(h, i).as_text());
-      out.push_back(std::move(row));
-    }
-    db_.close_recordset(h);
-    return out;
+    return test_data::rows(db_, sql);
   }
 
   // A statement run on a second connection of our own, below the data layer:
   // the triggers that make a step fail on purpose.
   void raw(const std::string& sql) {
-    sqlite3* raw_db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &raw_db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* message = nullptr;
-    const int rc = sqlite3_exec(raw_db, sql.c_str(), nullptr, nullptr, &message);
-    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(raw_db);
+    test_data::raw_exec(path_, sql);
   }
   void fail_deletes_on(const std::string& table) {
     raw("CREATE TRIGGER test_refuse_delete BEFORE DELETE ON \"" + table +

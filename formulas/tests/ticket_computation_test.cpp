@@ -14,7 +14,7 @@
 
 #include "formulas/tables.h"
 #include "platform/db/connection.h"
-#include "platform/db/setup.h"
+#include "testing/test_data_file.h"
 
 namespace t = formulas::tables;
 using formulas::TicketComputation;
@@ -55,13 +55,7 @@ class ComputationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_.filePath("sgdat.dat").toStdString();
-    db::NewDataFile file;
-    file.unit_name = "测试粮库";
-    file.operator_name = "张三";
-    file.operator_password = "secret";
-    std::string error;
-    ASSERT_TRUE(db::create_data_file(path_, file, &error)) << error;
-    ASSERT_TRUE(db_.open(path_, file.data_password)) << db_.last_error();
+    ASSERT_NO_FATAL_FAILURE(test_data::create_and_open(db_, path_));
     // 玉米: by grade (2.4;2.3;2.2); 大豆: typed price. Parameter names: 等级 1,
     // 水分 2, 杂质 3 (entered); 水分扣量 11, 杂质扣价 12, 卸车费 13, 整理费 14,
     // 损耗 15 (computed).

@@ -13,10 +13,6 @@
 // (STATION_BENCH_DIR); later runs reuse them.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,69 +21,34 @@
 
 #include "older_build/ticket_numbering.h"
 #include "platform/db/connection.h"
-#include "platform/db/setup.h"
+#include "testing/bench_data.h"
 
 namespace {
 
 constexpr int kTickets = 1000000;
 constexpr const char* kPassword = "kqm3857";
 
-bool exists(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
-
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
 // An older file of kTickets tickets named by `number_of(i)`, made once.
 std::string older_file(const std::string& name, const std::function<std::string(int)>& number_of) {
-  const std::string dir = STATION_BENCH_DIR;
-  QDir().mkpath(QString::fromStdString(dir));
-  const std::string path = dir + "/" + name;
-  if (exists(path)) return path;
-  const std::string building = path + ".building";
-  ::unlink(building.c_str());
-  db::NewDataFile fresh;
-  fresh.unit_name = "基准粮库";
-  fresh.operator_name = "基准";
-  fresh.operator_password = "x";
-  fresh.older_schema = true;
-  std::string error;
-  if (!db::create_data_file(building, fresh, &error)) {
-    std::fprintf(stderr, "cannot make the file: %s\n", error.c_str());
-    std::exit(1);
-  }
-  std::fprintf(stderr, "building %s (once) ...\n", path.c_str());
-  sqlite3* db = nullptr;
-  check(sqlite3_open(building.c_str(), &db), db, "open");
-  check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
-  sqlite3_stmt* t = nullptr;
-  check(sqlite3_prepare_v2(db,
+  return bench::build_once(
+      bench::data_dir() + "/" + name,
+      [&](sqlite3* db) {
+        bench::Statement t(db,
                            "INSERT INTO 收购数据表 (检质证号, 日期, 品名, 姓名, 毛重, 毛检完成, 检斤员, 手工标志, 皮重, "
                            "净重, 金额, 余额, 皮检完成) VALUES (?, ?, '玉米', '售粮人', 30000, 1, '基准', 0, 10000, "
                            "20000, 48000, 48000, 1)",
-                           -1, &t, nullptr),
-        db, "prepare ticket");
-  for (int i = 1; i <= kTickets; ++i) {
-    const std::string no = number_of(i);
-    char when[32];
-    std::snprintf(when, sizeof when, "%d-%02d-%02d 08:%02d:00", 2019 + i / 200000, 1 + (i / 16000) % 12,
-                  1 + (i / 600) % 28, i % 60);
-    sqlite3_bind_text(t, 1, no.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(t, 2, when, -1, SQLITE_TRANSIENT);
-    check(sqlite3_step(t), db, "ticket");
-    sqlite3_reset(t);
-  }
-  sqlite3_finalize(t);
-  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-  sqlite3_close(db);
-  if (std::rename(building.c_str(), path.c_str()) != 0) std::exit(1);
-  return path;
+                           "prepare ticket");
+        for (int i = 1; i <= kTickets; ++i) {
+          const std::string no = number_of(i);
+          char when[32];
+          std::snprintf(when, sizeof when, "%d-%02d-%02d 08:%02d:00", 2019 + i / 200000, 1 + (i / 16000) % 12,
+                        1 + (i / 600) % 28, i % 60);
+          sqlite3_bind_text(t, 1, no.c_str(), -1, SQLITE_TRANSIENT);
+          sqlite3_bind_text(t, 2, when, -1, SQLITE_TRANSIENT);
+          t.step("ticket");
+        }
+      },
+      bench::bench_unit_file(true));
 }
 
 const std::string& dated_file() {

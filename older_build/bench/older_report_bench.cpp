@@ -15,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +23,12 @@
 #include "older_build/variants.h"
 #include "outbound/windows/outbound_report_group.h"
 #include "outbound/windows/outbound_report_window.h"
-#include "platform/db/setup.h"
 #include "platform/text/text.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/dialogs.h"
 #include "shell/datafile.h"
-#include "shell/windows/station.h"
+#include "testing/bench_data.h"
+#include "testing/bench_main.h"
+#include "testing/bench_station.h"
 
 namespace {
 
@@ -39,141 +37,76 @@ constexpr int kVarieties = 5;
 constexpr const char* kPassword = "kqm3857";
 const QDate kDay(2024, 3, 5);
 
-bool exists(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
-
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
+// The day's completed tickets, and around them 100 of the day before, 100
+// of the day after and 50 pending of the day.
+void fill_day(sqlite3* db) {
+  bench::Statement t(db,
+                     "INSERT INTO 检斤出库单 (单号, 计划号, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品名, "
+                     "日期, 皮重, 毛重, 净重, 单价, 金额, 出货仓位, 承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, "
+                     "运价率, 检斤状态, 手工标志, 修改标志) VALUES (?, ?, '', '基准粮库', ?, '五常市', ?, ?, ?, "
+                     "15000, ?, ?, ?, ?, 'k-1', '运输单位', '司机', '139', ?, '', 0, 0, ?, 0, 0)",
+                     "prepare ticket");
+  static const char* const varieties[kVarieties] = {"玉米", "大豆", "水稻", "小麦", "高粱"};
+  const int total = kDayTickets + 250;
+  for (int n = 0; n < total; ++n) {
+    const bool pending = n >= kDayTickets + 200;
+    const QDate date = n < kDayTickets || pending ? kDay : (n < kDayTickets + 100 ? kDay.addDays(-1) : kDay.addDays(1));
+    const int seconds = 6 * 3600 + (n * 17) % (12 * 3600);
+    char no[16], when[32], plate[32];
+    std::snprintf(no, sizeof no, "CK%06d", n + 1);
+    std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
+                  seconds / 3600, seconds / 60 % 60, seconds % 60);
+    std::snprintf(plate, sizeof plate, "黑A%05d", n % 900);
+    const double net = 28000 + (n % 97) * 40;
+    const double price = 2.2 + (n % kVarieties) * 0.5;
+    int c = 1;
+    sqlite3_bind_text(t, c++, no, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(t, c++, ("JH" + std::to_string(1 + n % 40)).c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(t, c++, ("收货单位" + std::to_string(1 + n % 30)).c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(t, c++, ("收货地址" + std::to_string(1 + n % 30)).c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(t, c++, varieties[n % kVarieties], -1, SQLITE_STATIC);
+    sqlite3_bind_text(t, c++, when, -1, SQLITE_TRANSIENT);
+    if (pending) {
+      sqlite3_bind_null(t, c++);
+      sqlite3_bind_null(t, c++);
+    } else {
+      sqlite3_bind_double(t, c++, 15000 + net);
+      sqlite3_bind_double(t, c++, net);
+    }
+    sqlite3_bind_double(t, c++, price);
+    if (pending) {
+      sqlite3_bind_null(t, c++);
+    } else {
+      sqlite3_bind_double(t, c++, static_cast<double>(static_cast<long long>(price * net * 100 + 0.5)) / 100);
+    }
+    sqlite3_bind_text(t, c++, plate, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(t, c++, pending ? 1 : 2);
+    t.step("insert ticket");
   }
 }
 
 // A program folder with the older file and the older template.
 const std::string& station_folder() {
   static const std::string folder = [] {
-    const std::string dir = std::string(STATION_BENCH_DIR) + "/older-outbound-2000";
+    const std::string dir = bench::data_dir("older-outbound-2000");
     QDir().mkpath(QString::fromStdString(dir + "/表格"));
     const QString target = QString::fromStdString(dir + "/表格/出库统计报表.grf");
     QFile::remove(target);
     QFile::copy(QString::fromStdString(std::string(STATION_OLDER_REPORT_TEMPLATES) + "/出库统计报表.grf"), target);
-    const std::string p = dir + "/sgdat.dat";
-    if (exists(p)) return dir;
-    const std::string building = p + ".building";
-    ::unlink(building.c_str());
-    db::NewDataFile fresh;
-    fresh.unit_name = "基准粮库";
-    fresh.operator_name = "基准";
-    fresh.operator_password = "x";
-    fresh.older_schema = true;
-    std::string error;
-    if (!db::create_data_file(building, fresh, &error)) {
-      std::fprintf(stderr, "cannot make the file: %s\n", error.c_str());
-      std::exit(1);
-    }
-    sqlite3* db = nullptr;
-    check(sqlite3_open(building.c_str(), &db), db, "open");
-    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
-    sqlite3_stmt* t = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO 检斤出库单 (单号, 计划号, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品名, "
-                             "日期, 皮重, 毛重, 净重, 单价, 金额, 出货仓位, 承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, "
-                             "运价率, 检斤状态, 手工标志, 修改标志) VALUES (?, ?, '', '基准粮库', ?, '五常市', ?, ?, ?, "
-                             "15000, ?, ?, ?, ?, 'k-1', '运输单位', '司机', '139', ?, '', 0, 0, ?, 0, 0)",
-                             -1, &t, nullptr),
-          db, "prepare ticket");
-    static const char* const varieties[kVarieties] = {"玉米", "大豆", "水稻", "小麦", "高粱"};
-    // The day's completed tickets, and around them 100 of the day before,
-    // 100 of the day after and 50 pending of the day.
-    const int total = kDayTickets + 250;
-    for (int n = 0; n < total; ++n) {
-      const bool pending = n >= kDayTickets + 200;
-      const QDate date = n < kDayTickets || pending ? kDay : (n < kDayTickets + 100 ? kDay.addDays(-1) : kDay.addDays(1));
-      const int seconds = 6 * 3600 + (n * 17) % (12 * 3600);
-      char no[16], when[32], plate[32];
-      std::snprintf(no, sizeof no, "CK%06d", n + 1);
-      std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
-                    seconds / 3600, seconds / 60 % 60, seconds % 60);
-      std::snprintf(plate, sizeof plate, "黑A%05d", n % 900);
-      const double net = 28000 + (n % 97) * 40;
-      const double price = 2.2 + (n % kVarieties) * 0.5;
-      int c = 1;
-      sqlite3_bind_text(t, c++, no, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, c++, ("JH" + std::to_string(1 + n % 40)).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, c++, ("收货单位" + std::to_string(1 + n % 30)).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, c++, ("收货地址" + std::to_string(1 + n % 30)).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, c++, varieties[n % kVarieties], -1, SQLITE_STATIC);
-      sqlite3_bind_text(t, c++, when, -1, SQLITE_TRANSIENT);
-      if (pending) {
-        sqlite3_bind_null(t, c++);
-        sqlite3_bind_null(t, c++);
-      } else {
-        sqlite3_bind_double(t, c++, 15000 + net);
-        sqlite3_bind_double(t, c++, net);
-      }
-      sqlite3_bind_double(t, c++, price);
-      if (pending) {
-        sqlite3_bind_null(t, c++);
-      } else {
-        sqlite3_bind_double(t, c++, static_cast<double>(static_cast<long long>(price * net * 100 + 0.5)) / 100);
-      }
-      sqlite3_bind_text(t, c++, plate, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(t, c++, pending ? 1 : 2);
-      check(sqlite3_step(t), db, "insert ticket");
-      sqlite3_reset(t);
-    }
-    sqlite3_finalize(t);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-    if (std::rename(building.c_str(), p.c_str()) != 0) std::exit(1);
+    bench::build_once(dir + "/sgdat.dat", fill_day, bench::bench_unit_file(true));
     return dir;
   }();
   return folder;
 }
 
-// Answers every prompt at once (no window waits for a user).
-class QuietDialogs : public ui::Dialogs {
- public:
-  int messages = 0;
-
- protected:
-  int do_message_box(const std::string& text, const std::string&, ui::Buttons, ui::Icon, QWidget*) override {
-    ++messages;
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-    return ui::kOk;
-  }
-  std::string do_input_box(const std::string&, const std::string&, const std::string&, bool, QWidget*) override {
-    return {};
-  }
-  std::string do_open_file(const FileRequest&, QWidget*) override { return {}; }
-  std::string do_save_file(const FileRequest&, QWidget*) override { return {}; }
-  std::optional<QColor> do_choose_colour(const QColor&, QWidget*) override { return std::nullopt; }
-  int do_run_modal(QDialog&) override { return 0; }
-};
-
 // station_older as after its start, on the file.
-struct BenchStation {
-  BenchStation() {
-    station.program_folder = station_folder();
-    station.variants = older_build::variants();
-    station.data_file_password = kPassword;
-    if (!station.database.open(station.data_file_path(), kPassword)) {
-      std::fprintf(stderr, "open: %s\n", station.database.last_error().c_str());
-      std::exit(1);
-    }
-    station.use_dialogs(dialogs);
-    station.own_unit_name = "基准粮库";
-    station.current_operator_name = "基准";
-  }
-  QuietDialogs dialogs;
-  shell::Station station;
+struct OlderStation : bench::BenchStation {
+  OlderStation() : bench::BenchStation(station_folder(), kPassword) { station.variants = older_build::variants(); }
 };
 
 // The day's report, grouped by 品名 or not, to PDF.
 void run_day(benchmark::State& state, bool grouped) {
-  BenchStation s;
+  OlderStation s;
   QTemporaryDir dir;
   const std::string pdf = (dir.path() + "/出库统计.pdf").toStdString();
   text::ScopedTestClock clock(QDateTime(kDay, QTime(18, 0)));
@@ -207,12 +140,6 @@ BENCHMARK(BM_OlderDayUngrouped)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   text::pin_local_time_zone();
-  QApplication app(argc, argv);
-  shell::datafile::install_station_views();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv, [](QApplication&) { shell::datafile::install_station_views(); });
 }

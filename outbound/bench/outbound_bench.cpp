@@ -7,104 +7,29 @@
 // STATION_BENCH_UNPINNED=1 to see the cost of an unpinned one.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-
-#include <QDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "outbound/bench/plans_and_vehicles.h"
 #include "outbound/caches.h"
 #include "platform/db/connection.h"
-#include "platform/db/setup.h"
 #include "platform/text/text.h"
+#include "testing/bench_data.h"
 
 namespace {
 
-constexpr int kPlans = 10000;
-constexpr int kUnits = 500;
-constexpr int kVehicles = 10000;
+using outbound_bench::kPlans;
+using outbound_bench::kVehicles;
+using outbound_bench::plan_number;
+using outbound_bench::plate;
 constexpr const char* kPassword = "kqm3857";
 
-std::string plan_number(int i) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "JH%04d", i % 10000);
-  return buf;
-}
-
-std::string plate(int i) {
-  static const char* const provinces[] = {"黑", "吉", "辽", "蒙"};
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%s%c%05d", provinces[i % 4], 'A' + i % 8, i);
-  return buf;
-}
-
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
 const std::string& bench_file() {
-  static const std::string path = [] {
-    const std::string dir = STATION_BENCH_DIR;
-    QDir().mkpath(QString::fromStdString(dir));
-    const std::string p = dir + "/outbound-10k.dat";
-    struct stat st;
-    if (::stat(p.c_str(), &st) == 0) return p;
-    const std::string building = p + ".building";
-    std::remove(building.c_str());
-    db::NewDataFile fresh;
-    fresh.unit_name = "基准粮库";
-    fresh.operator_name = "基准";
-    fresh.operator_password = "x";
-    std::string error;
-    if (!db::create_data_file(building, fresh, &error)) {
-      std::fprintf(stderr, "cannot make the file: %s\n", error.c_str());
-      std::exit(1);
-    }
-    sqlite3* db = nullptr;
-    check(sqlite3_open(building.c_str(), &db), db, "open");
-    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
-    sqlite3_stmt* plan = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO 出库计划 (计划号, 计划类型, 计划日期, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, "
-                             "品种, 数量, 单价, 金额, 质量, 备注, 完成数量) VALUES (?, '销售计划', '2024-03-05 00:00:00', "
-                             "'HT-2024-0001', '基准粮库', '中粮集团大连公司', '五常市拉林镇', '大连市中山区港湾街', '玉米', "
-                             "300000, 1.2345, 370350, '国标二等', '三月底前发完', 0)",
-                             -1, &plan, nullptr),
-          db, "prepare plan");
-    for (int i = 1; i <= kPlans; ++i) {
-      const std::string number = plan_number(i);
-      sqlite3_bind_text(plan, 1, number.c_str(), -1, SQLITE_TRANSIENT);
-      check(sqlite3_step(plan), db, "insert plan");
-      sqlite3_reset(plan);
-    }
-    sqlite3_finalize(plan);
-    for (int u = 1; u <= kUnits; ++u) {
-      const std::string sql = "INSERT INTO 运输单位 (名称, 地址, 联系人, 电话, 备注) VALUES ('运输单位" +
-                              std::to_string(u) + "', '五常市', '李四', '13504510001', '')";
-      check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "insert unit");
-    }
-    sqlite3_stmt* vehicle = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO 车辆 (单位ID, 车号, 车型, 司机, 电话) VALUES (?, ?, '半挂', '张师傅', '13100000001')",
-                             -1, &vehicle, nullptr),
-          db, "prepare vehicle");
-    for (int i = 1; i <= kVehicles; ++i) {
-      const std::string p = plate(i);
-      sqlite3_bind_int(vehicle, 1, 1 + i % kUnits);
-      sqlite3_bind_text(vehicle, 2, p.c_str(), -1, SQLITE_TRANSIENT);
-      check(sqlite3_step(vehicle), db, "insert vehicle");
-      sqlite3_reset(vehicle);
-    }
-    sqlite3_finalize(vehicle);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-    if (std::rename(building.c_str(), p.c_str()) != 0) std::exit(1);
-    return p;
-  }();
+  static const std::string path = bench::build_once(bench::data_dir() + "/outbound-10k.dat", [](sqlite3* db) {
+    outbound_bench::add_plans_and_vehicles(db, "三月底前发完");
+  });
   return path;
 }
 

@@ -17,9 +17,6 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +26,12 @@
 #include "outbound/windows/outbound_report_group.h"
 #include "outbound/windows/outbound_report_window.h"
 #include "outbound/windows/outbound_ticket_detail_window.h"
-#include "platform/db/setup.h"
 #include "platform/text/text.h"
-#include "platform/ui/dialogs.h"
 #include "shell/datafile.h"
 #include "shell/windows/station.h"
+#include "testing/bench_data.h"
+#include "testing/bench_main.h"
+#include "testing/bench_station.h"
 
 namespace {
 
@@ -48,24 +46,6 @@ const QDate kLastDay(2024, 2, 29);
 const QDate kMonthStart(2023, 10, 1);
 const QDate kMonthEnd(2023, 10, 31);
 
-bool exists(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
-
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
-double peak_resident_mb() {
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 // A program folder with the 100,000-ticket file and the shipped templates.
 const std::string& station_folder() {
   static const std::string folder = [] {
@@ -76,134 +56,83 @@ const std::string& station_folder() {
       QFile::remove(target);
       QFile::copy(QString::fromStdString(std::string(STATION_REPORT_TEMPLATES) + "/" + name), target);
     }
-    const std::string p = dir + "/sgdat.dat";
-    if (exists(p)) return dir;
-    const std::string building = p + ".building";
-    ::unlink(building.c_str());
-    db::NewDataFile fresh;
-    fresh.unit_name = "基准粮库";
-    fresh.operator_name = "基准";
-    fresh.operator_password = "x";
-    std::string error;
-    if (!db::create_data_file(building, fresh, &error)) {
-      std::fprintf(stderr, "cannot make the file: %s\n", error.c_str());
-      std::exit(1);
-    }
-    std::fprintf(stderr, "building %s (once) ...\n", p.c_str());
-    sqlite3* db = nullptr;
-    check(sqlite3_open(building.c_str(), &db), db, "open");
-    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
-    sqlite3_stmt* t = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO 检斤出库单 (单号, 计划号, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品名, "
-                             "日期, 皮重, 毛重, 净重, 单价, 金额, 出货仓位, 承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, "
-                             "运价率, 检斤状态, 手工标志, 修改标志) VALUES (?, ?, ?, '基准粮库', ?, '五常市拉林镇', ?, ?, "
-                             "?, ?, ?, ?, ?, ?, ?, ?, ?, '13900000000', ?, '', 0, 0, ?, ?, ?)",
-                             -1, &t, nullptr),
-          db, "prepare ticket");
-    static const char* const varieties[kVarieties] = {"玉米", "大豆", "水稻", "小麦", "高粱"};
-    const int days = static_cast<int>(kFirstDay.daysTo(kLastDay)) + 1;
-    for (int n = 0; n < kTickets; ++n) {
-      // Spread evenly over the days, 6:00 to about 18:00.
-      const QDate date = kFirstDay.addDays(static_cast<qint64>(n) * days / kTickets);
-      const int seconds = 6 * 3600 + (n * 317) % (12 * 3600);
-      char no[16], plan[16], when[32], plate[32];
-      std::snprintf(no, sizeof no, "CK%06d", n + 1);
-      std::snprintf(plan, sizeof plan, "JH%04d", 1 + n % 400);
-      std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
-                    seconds / 3600, seconds / 60 % 60, seconds % 60);
-      std::snprintf(plate, sizeof plate, "黑A%05d", n % 3000);
-      const std::string consignee = "收货单位" + std::to_string(1 + n % kConsignees);
-      const bool pending = n % 53 == 7;
-      const double tare = 15000 + (n % 13) * 100;
-      const double net = 28000 + (n % 97) * 40;
-      const double price = 2.2 + (n % kVarieties) * 0.5;
-      int c = 1;
-      sqlite3_bind_text(t, c++, no, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, c++, plan, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, c++, ("HT-" + std::to_string(n % 400)).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, c++, consignee.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, c++, ("收货地址" + std::to_string(1 + n % kConsignees)).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, c++, varieties[(n / kConsignees) % kVarieties], -1, SQLITE_STATIC);
-      sqlite3_bind_text(t, c++, when, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(t, c++, tare);
-      if (pending) {
-        sqlite3_bind_null(t, c++);
-        sqlite3_bind_null(t, c++);
-      } else {
-        sqlite3_bind_double(t, c++, tare + net);
-        sqlite3_bind_double(t, c++, net);
+    bench::build_once(dir + "/sgdat.dat", [](sqlite3* db) {
+      bench::Statement t(
+          db,
+          "INSERT INTO 检斤出库单 (单号, 计划号, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品名, "
+          "日期, 皮重, 毛重, 净重, 单价, 金额, 出货仓位, 承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, "
+          "运价率, 检斤状态, 手工标志, 修改标志) VALUES (?, ?, ?, '基准粮库', ?, '五常市拉林镇', ?, ?, "
+          "?, ?, ?, ?, ?, ?, ?, ?, ?, '13900000000', ?, '', 0, 0, ?, ?, ?)",
+          "prepare ticket");
+      static const char* const varieties[kVarieties] = {"玉米", "大豆", "水稻", "小麦", "高粱"};
+      const int days = static_cast<int>(kFirstDay.daysTo(kLastDay)) + 1;
+      for (int n = 0; n < kTickets; ++n) {
+        // Spread evenly over the days, 6:00 to about 18:00.
+        const QDate date = kFirstDay.addDays(static_cast<qint64>(n) * days / kTickets);
+        const int seconds = 6 * 3600 + (n * 317) % (12 * 3600);
+        char no[16], plan[16], when[32], plate[32];
+        std::snprintf(no, sizeof no, "CK%06d", n + 1);
+        std::snprintf(plan, sizeof plan, "JH%04d", 1 + n % 400);
+        std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
+                      seconds / 3600, seconds / 60 % 60, seconds % 60);
+        std::snprintf(plate, sizeof plate, "黑A%05d", n % 3000);
+        const std::string consignee = "收货单位" + std::to_string(1 + n % kConsignees);
+        const bool pending = n % 53 == 7;
+        const double tare = 15000 + (n % 13) * 100;
+        const double net = 28000 + (n % 97) * 40;
+        const double price = 2.2 + (n % kVarieties) * 0.5;
+        int c = 1;
+        sqlite3_bind_text(t, c++, no, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(t, c++, plan, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(t, c++, ("HT-" + std::to_string(n % 400)).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(t, c++, consignee.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(t, c++, ("收货地址" + std::to_string(1 + n % kConsignees)).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(t, c++, varieties[(n / kConsignees) % kVarieties], -1, SQLITE_STATIC);
+        sqlite3_bind_text(t, c++, when, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(t, c++, tare);
+        if (pending) {
+          sqlite3_bind_null(t, c++);
+          sqlite3_bind_null(t, c++);
+        } else {
+          sqlite3_bind_double(t, c++, tare + net);
+          sqlite3_bind_double(t, c++, net);
+        }
+        sqlite3_bind_double(t, c++, price);
+        if (pending) {
+          sqlite3_bind_null(t, c++);
+        } else {
+          sqlite3_bind_double(t, c++, static_cast<double>(static_cast<long long>(price * net * 100 + 0.5)) / 100);
+        }
+        sqlite3_bind_text(t, c++, ("k-" + std::to_string(1 + n % 8)).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(t, c++, ("运输单位" + std::to_string(1 + n % 30)).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(t, c++, ("司机" + std::to_string(n % 3000)).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(t, c++, plate, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(t, c++, pending ? 1 : 2);
+        sqlite3_bind_int(t, c++, n % 25 == 3 ? 1 : 0);
+        sqlite3_bind_int(t, c++, n % 10 == 5 ? 1 : 0);
+        t.step("insert ticket");
       }
-      sqlite3_bind_double(t, c++, price);
-      if (pending) {
-        sqlite3_bind_null(t, c++);
-      } else {
-        sqlite3_bind_double(t, c++, static_cast<double>(static_cast<long long>(price * net * 100 + 0.5)) / 100);
-      }
-      sqlite3_bind_text(t, c++, ("k-" + std::to_string(1 + n % 8)).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, c++, ("运输单位" + std::to_string(1 + n % 30)).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, c++, ("司机" + std::to_string(n % 3000)).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, c++, plate, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(t, c++, pending ? 1 : 2);
-      sqlite3_bind_int(t, c++, n % 25 == 3 ? 1 : 0);
-      sqlite3_bind_int(t, c++, n % 10 == 5 ? 1 : 0);
-      check(sqlite3_step(t), db, "insert ticket");
-      sqlite3_reset(t);
-    }
-    sqlite3_finalize(t);
-    // One ticket in ten was edited once: its state before, an hour later.
-    check(sqlite3_exec(db,
-                       "INSERT INTO 已改出库单 (单号, 计划号, 合同号, 发货单位, 发货地址, 收货单位, 收货地址, 品名, 日期, "
-                       "毛重, 皮重, 净重, 单价, 金额, 出货仓位, 承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, 运价率, "
-                       "运费, 备注, 检斤状态, 手工标志, 修改标志, 修改时间) SELECT 单号, 计划号, 合同号, 发货单位, "
-                       "发货地址, 收货单位, 收货地址, 品名, 日期, 毛重 - 20, 皮重, 净重 - 20, 单价, 金额, 出货仓位, "
-                       "承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, 运价率, 运费, 备注, 检斤状态, 手工标志, 0, "
-                       "datetime(日期, '+1 hour') FROM 检斤出库单 WHERE 修改标志 = 1 ORDER BY id",
-                       nullptr, nullptr, nullptr),
+      // One ticket in ten was edited once: its state before, an hour later.
+      bench::check(
+          sqlite3_exec(
+              db,
+              "INSERT INTO 已改出库单 (单号, 计划号, 合同号, 发货单位, 发货地址, 收货单位, 收货地址, 品名, 日期, "
+              "毛重, 皮重, 净重, 单价, 金额, 出货仓位, 承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, 运价率, "
+              "运费, 备注, 检斤状态, 手工标志, 修改标志, 修改时间) SELECT 单号, 计划号, 合同号, 发货单位, "
+              "发货地址, 收货单位, 收货地址, 品名, 日期, 毛重 - 20, 皮重, 净重 - 20, 单价, 金额, 出货仓位, "
+              "承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, 运价率, 运费, 备注, 检斤状态, 手工标志, 0, "
+              "datetime(日期, '+1 hour') FROM 检斤出库单 WHERE 修改标志 = 1 ORDER BY id",
+              nullptr, nullptr, nullptr),
           db, "history");
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-    if (std::rename(building.c_str(), p.c_str()) != 0) std::exit(1);
+    });
     return dir;
   }();
   return folder;
 }
 
-// Answers every prompt at once (no window waits for a user).
-class QuietDialogs : public ui::Dialogs {
- public:
-  int messages = 0;
-
- protected:
-  int do_message_box(const std::string& text, const std::string&, ui::Buttons, ui::Icon, QWidget*) override {
-    ++messages;
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-    return ui::kOk;
-  }
-  std::string do_input_box(const std::string&, const std::string&, const std::string&, bool, QWidget*) override {
-    return {};
-  }
-  std::string do_open_file(const FileRequest&, QWidget*) override { return {}; }
-  std::string do_save_file(const FileRequest&, QWidget*) override { return {}; }
-  std::optional<QColor> do_choose_colour(const QColor&, QWidget*) override { return std::nullopt; }
-  int do_run_modal(QDialog&) override { return 0; }
-};
-
 // A station as after its start, on the 100,000-ticket file.
-struct BenchStation {
-  BenchStation() {
-    station.program_folder = station_folder();
-    station.data_file_password = kPassword;
-    if (!station.database.open(station.data_file_path(), kPassword)) {
-      std::fprintf(stderr, "open: %s\n", station.database.last_error().c_str());
-      std::exit(1);
-    }
-    station.use_dialogs(dialogs);
-    station.own_unit_name = "基准粮库";
-    station.current_operator_name = "基准";
-  }
-  QuietDialogs dialogs;
-  shell::Station station;
+struct BenchStation : bench::BenchStation {
+  BenchStation() : bench::BenchStation(station_folder(), kPassword) {}
 };
 
 // "过虑查询" for the tickets of one month: from the click to the rows shown.
@@ -252,7 +181,7 @@ void BM_AllTickets(benchmark::State& state) {
     w.repaint();
   }
   state.counters["rows"] = w.显示器->row_count();
-  state.counters["peak_rss_mb"] = peak_resident_mb();
+  state.counters["peak_rss_mb"] = bench::peak_resident_mb();
   if (w.显示器->row_count() != kTickets) state.SkipWithError("not every ticket");
 }
 BENCHMARK(BM_AllTickets)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -314,12 +243,6 @@ BENCHMARK(BM_StatisticsUpToTheLastDay)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   text::pin_local_time_zone();
-  QApplication app(argc, argv);
-  shell::datafile::install_station_views();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv, [](QApplication&) { shell::datafile::install_station_views(); });
 }

@@ -8,10 +8,8 @@
 // each run works on a copy of it.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -20,112 +18,42 @@
 #include <memory>
 #include <string>
 
+#include "outbound/bench/plans_and_vehicles.h"
 #include "outbound/store.h"
 #include "outbound/windows/outbound_group.h"
 #include "outbound/windows/outbound_ticket_window.h"
-#include "platform/db/setup.h"
 #include "platform/text/text.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/style.h"
 #include "shell/windows/station.h"
+#include "testing/bench_data.h"
+#include "testing/bench_main.h"
+#include "testing/bench_station.h"
 
 namespace {
 
+using outbound_bench::kPlans;
+using outbound_bench::kVehicles;
+using outbound_bench::plan_number;
+using outbound_bench::plate;
 constexpr int kTickets = 100000;
 constexpr int kPending = 50;
-constexpr int kPlans = 10000;
-constexpr int kUnits = 500;
-constexpr int kVehicles = 10000;
 constexpr const char* kPassword = "kqm3857";
-
-std::string plan_number(int i) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "JH%04d", i % 10000);
-  return buf;
-}
-
-std::string plate(int i) {
-  static const char* const provinces[] = {"黑", "吉", "辽", "蒙"};
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%s%c%05d", provinces[i % 4], 'A' + i % 8, i);
-  return buf;
-}
 
 // The vehicle of ticket i (1-based); the last kPending tickets are pending,
 // each of another vehicle.
 int vehicle_of_ticket(int i) { return 1 + i % kVehicles; }
 
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
-void exec(sqlite3* db, const std::string& sql) { check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str()); }
-
 const std::string& bench_file() {
-  static const std::string path = [] {
-    const std::string dir = STATION_BENCH_DIR;
-    QDir().mkpath(QString::fromStdString(dir));
-    const std::string p = dir + "/outbound-tickets-100k.dat";
-    struct stat st;
-    if (::stat(p.c_str(), &st) == 0) return p;
-    const std::string building = p + ".building";
-    std::remove(building.c_str());
-    db::NewDataFile fresh;
-    fresh.unit_name = "基准粮库";
-    fresh.operator_name = "基准";
-    fresh.operator_password = "x";
-    std::string error;
-    if (!db::create_data_file(building, fresh, &error)) {
-      std::fprintf(stderr, "cannot make the file: %s\n", error.c_str());
-      std::exit(1);
-    }
-    sqlite3* db = nullptr;
-    check(sqlite3_open(building.c_str(), &db), db, "open");
-    exec(db, "PRAGMA synchronous=OFF; BEGIN");
-    sqlite3_stmt* plan = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO 出库计划 (计划号, 计划类型, 计划日期, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, "
-                             "品种, 数量, 单价, 金额, 质量, 备注, 完成数量) VALUES (?, '销售计划', '2024-03-05 00:00:00', "
-                             "'HT-2024-0001', '基准粮库', '中粮集团大连公司', '五常市拉林镇', '大连市中山区港湾街', '玉米', "
-                             "300000, 1.2345, 370350, '国标二等', '', 0)",
-                             -1, &plan, nullptr),
-          db, "prepare plan");
-    for (int i = 1; i <= kPlans; ++i) {
-      const std::string number = plan_number(i);
-      sqlite3_bind_text(plan, 1, number.c_str(), -1, SQLITE_TRANSIENT);
-      check(sqlite3_step(plan), db, "insert plan");
-      sqlite3_reset(plan);
-    }
-    sqlite3_finalize(plan);
-    for (int u = 1; u <= kUnits; ++u) {
-      exec(db, "INSERT INTO 运输单位 (名称, 地址, 联系人, 电话, 备注) VALUES ('运输单位" + std::to_string(u) +
-                   "', '五常市', '李四', '13504510001', '')");
-    }
-    sqlite3_stmt* vehicle = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO 车辆 (单位ID, 车号, 车型, 司机, 电话) VALUES (?, ?, '半挂', '张师傅', '13100000001')",
-                             -1, &vehicle, nullptr),
-          db, "prepare vehicle");
-    for (int i = 1; i <= kVehicles; ++i) {
-      const std::string p = plate(i);
-      sqlite3_bind_int(vehicle, 1, 1 + i % kUnits);
-      sqlite3_bind_text(vehicle, 2, p.c_str(), -1, SQLITE_TRANSIENT);
-      check(sqlite3_step(vehicle), db, "insert vehicle");
-      sqlite3_reset(vehicle);
-    }
-    sqlite3_finalize(vehicle);
-    sqlite3_stmt* ticket = nullptr;
-    check(sqlite3_prepare_v2(
-              db,
-              "INSERT INTO 检斤出库单 (单号, 计划号, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品名, 日期, 皮重, 毛重, "
-              "净重, 单价, 金额, 出货仓位, 承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, 运价率, 检斤状态, 手工标志, 修改标志) "
-              "VALUES (?, ?, '', '基准粮库', '中粮集团大连公司', '五常市拉林镇', '大连市中山区港湾街', '玉米', "
-              "'2024-03-05 08:00:00', 15000, ?, ?, 1.2345, ?, 'k-1', '运输单位1', '张师傅', '13100000001', ?, '', 0, 0, ?, "
-              "0, 0)",
-              -1, &ticket, nullptr),
-          db, "prepare ticket");
+  static const std::string path = bench::build_once(bench::data_dir() + "/outbound-tickets-100k.dat", [](sqlite3* db) {
+    outbound_bench::add_plans_and_vehicles(db, "");
+    bench::Statement ticket(
+        db,
+        "INSERT INTO 检斤出库单 (单号, 计划号, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品名, 日期, 皮重, 毛重, "
+        "净重, 单价, 金额, 出货仓位, 承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, 运价率, 检斤状态, 手工标志, "
+        "修改标志) VALUES (?, ?, '', '基准粮库', '中粮集团大连公司', '五常市拉林镇', '大连市中山区港湾街', '玉米', "
+        "'2024-03-05 08:00:00', 15000, ?, ?, 1.2345, ?, 'k-1', '运输单位1', '张师傅', '13100000001', ?, '', 0, 0, ?, "
+        "0, 0)",
+        "prepare ticket");
     for (int i = 1; i <= kTickets; ++i) {
       char number[16];
       std::snprintf(number, sizeof number, "CK%05d", i % 100000);  // the last one wrapped: CK00000
@@ -143,30 +71,11 @@ const std::string& bench_file() {
       }
       sqlite3_bind_text(ticket, 6, p.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_int(ticket, 7, pending ? 1 : 2);
-      check(sqlite3_step(ticket), db, "insert ticket");
-      sqlite3_reset(ticket);
+      ticket.step("insert ticket");
     }
-    sqlite3_finalize(ticket);
-    exec(db, "COMMIT");
-    sqlite3_close(db);
-    if (std::rename(building.c_str(), p.c_str()) != 0) std::exit(1);
-    return p;
-  }();
+  });
   return path;
 }
-
-// Messages answered OK at once, modal windows not shown.
-class SilentDialogs : public ui::Dialogs {
- protected:
-  int do_message_box(const std::string&, const std::string&, ui::Buttons, ui::Icon, QWidget*) override { return 0; }
-  std::string do_input_box(const std::string&, const std::string&, const std::string&, bool, QWidget*) override {
-    return {};
-  }
-  std::string do_open_file(const FileRequest&, QWidget*) override { return {}; }
-  std::string do_save_file(const FileRequest&, QWidget*) override { return {}; }
-  std::optional<QColor> do_choose_colour(const QColor&, QWidget*) override { return std::nullopt; }
-  int do_run_modal(QDialog&) override { return 0; }
-};
 
 // A station on a copy of the file, as after a login.
 struct BenchStation {
@@ -182,7 +91,7 @@ struct BenchStation {
     station.use_dialogs(dialogs);
   }
   QTemporaryDir folder;
-  SilentDialogs dialogs;
+  bench::AnsweringDialogs dialogs;  // messages answered OK at once, modal windows not shown
   shell::Station station;
 };
 
@@ -302,14 +211,7 @@ BENCHMARK(BM_SaveGross)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   text::pin_local_time_zone();
-  QApplication app(argc, argv);
-  ui::install_station_style(app);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_station.reset();
-  return 0;
+  return bench::run_with_application(
+      argc, argv, [](QApplication& app) { ui::install_station_style(app); }, [] { g_station.reset(); });
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QTemporaryDir>
 
@@ -12,7 +11,7 @@
 #include <vector>
 
 #include "platform/db/connection.h"
-#include "platform/db/setup.h"
+#include "testing/test_data_file.h"
 
 namespace outbound_test {
 
@@ -23,27 +22,12 @@ class StoreTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     path_ = dir_.filePath("sgdat.dat").toStdString();
-    db::NewDataFile file;
-    file.unit_name = "测试粮库";
-    file.operator_name = "张三";
-    file.operator_password = "secret";
-    std::string error;
-    ASSERT_TRUE(db::create_data_file(path_, file, &error)) << error;
-    ASSERT_TRUE(db_.open(path_, file.data_password)) << db_.last_error();
+    ASSERT_NO_FATAL_FAILURE(test_data::create_and_open(db_, path_));
   }
 
   // Every row of a query, each field as text.
   Rows rows(const std::string& sql) {
-    Rows out;
-    const int h = db_.query(sql);
-    EXPECT_NE(h, 0) << sql << ": " << db_.last_error();
-    for (; !db_.is_eof(h); db_.move_next(h)) {
-      std::vector<std::string> row;
-      for (int i = 1; i <= db_.field_count(h); ++i) row.push_back(db_.field(h, i).as_text());
-      out.push_back(std::move(row));
-    }
-    db_.close_recordset(h);
-    return out;
+    return test_data::rows(db_, sql);
   }
 
   void run(const std::string& sql) { ASSERT_TRUE(db_.execute(sql)) << sql << ": " << db_.last_error(); }
@@ -51,13 +35,7 @@ class StoreTest : public ::testing::Test {
   // A statement on a connection of our own, below the data layer (triggers
   // that make a step fail on purpose).
   void raw(const std::string& sql) {
-    sqlite3* raw_db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &raw_db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* message = nullptr;
-    const int rc = sqlite3_exec(raw_db, sql.c_str(), nullptr, nullptr, &message);
-    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(raw_db);
+    test_data::raw_exec(path_, sql);
   }
 
   // Statements holding `part` (or "BEGIN" / "COMMIT" themselves) fail.

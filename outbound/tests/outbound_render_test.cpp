@@ -2,14 +2,8 @@
 // platform draws them (offscreen, and a real X server under Xvfb), and
 // checks that every caption and grid text has its glyphs.
 #include <QAbstractButton>
-#include <QDir>
-#include <QGlyphRun>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTextLayout>
-
-#include <set>
 
 #include "outbound/tests/outbound_window_test.h"
 #include <filesystem>
@@ -26,20 +20,9 @@
 #include "outbound/windows/transport_units_window.h"
 #include "outbound/windows/vehicle_edit_window.h"
 #include "platform/text/text.h"
+#include "testing/render_check.h"
 
 namespace {
-
-// Whether some character of the text has no glyph in the font (a box).
-bool has_missing_glyph(const QString& text, const QFont& font) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  layout.createLine();
-  layout.endLayout();
-  for (const QGlyphRun& run : layout.glyphRuns()) {
-    if (run.glyphIndexes().contains(0)) return true;
-  }
-  return false;
-}
 
 class OutboundRenderTest : public outbound_test::OutboundWindowTest {
  protected:
@@ -78,17 +61,7 @@ class OutboundRenderTest : public outbound_test::OutboundWindowTest {
   // Saves the window as drawn and checks its texts.
   void check(QWidget& window, const char* name, std::size_t fewest_texts = 11) {
     settle();
-    const QImage image = window.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    QDir().mkpath(STATION_RENDER_DIR);
-    const QString file = QStringLiteral(STATION_RENDER_DIR "/%1-%2.png").arg(name, QGuiApplication::platformName());
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
-
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3) {
-      for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
-    }
-    EXPECT_GT(colours.size(), 3u) << name << " is drawn blank";
+    ASSERT_NO_FATAL_FAILURE(render_check::save_drawing(window.grab().toImage(), name));
 
     std::vector<std::pair<QString, QFont>> texts;
     for (QLabel* label : window.findChildren<QLabel*>()) texts.emplace_back(label->text(), label->font());
@@ -103,7 +76,8 @@ class OutboundRenderTest : public outbound_test::OutboundWindowTest {
     EXPECT_GE(texts.size(), fewest_texts);
     for (const auto& [text, font] : texts) {
       if (text.isEmpty()) continue;
-      EXPECT_FALSE(has_missing_glyph(text, font)) << name << ": \"" << text.toStdString() << "\"";
+      EXPECT_EQ(render_check::missing_glyphs(text, font).toStdString(), "")
+          << name << ": \"" << text.toStdString() << "\"";
     }
   }
 };
@@ -191,10 +165,8 @@ TEST_F(OutboundRenderTest, PrintedOutboundTicket) {
   bool drawn = false;
   dialogs.expect_window<outbound::OutboundTicketPrintWindow>([&](outbound::OutboundTicketPrintWindow& w) {
     check(w, "outbound-print-window", 2);
-    const QImage page = w.打印显示器1->render_page(0, 110);
-    ASSERT_FALSE(page.isNull());
-    QDir().mkpath(STATION_RENDER_DIR);
-    drawn = page.save(QStringLiteral(STATION_RENDER_DIR "/outbound-ticket-page-%1.png").arg(QGuiApplication::platformName()));
+    ASSERT_NO_FATAL_FAILURE(render_check::save_png(w.打印显示器1->render_page(0, 110), "outbound-ticket-page"));
+    drawn = true;
     click(w.按钮_取消打印票据);
   });
   outbound::print_outbound_ticket(station, "CK00042", nullptr);

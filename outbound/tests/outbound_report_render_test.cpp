@@ -2,16 +2,7 @@
 // its earlier states, the statistics window and a printed statistics page to
 // PNG, as the platform draws them (offscreen, and a real X server under
 // Xvfb), and checks that every caption has its glyphs.
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QDir>
-#include <QGlyphRun>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QTextLayout>
-
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "outbound/tests/outbound_report_fixture.h"
@@ -21,21 +12,12 @@
 #include "outbound/windows/outbound_ticket_detail_window.h"
 #include "platform/report/print_viewer.h"
 #include "platform/text/text.h"
+#include "testing/render_check.h"
 
 namespace {
 
 using outbound_test::at;
 using outbound_test::OutboundRow;
-
-bool has_missing_glyph(const QString& text, const QFont& font) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  layout.createLine();
-  layout.endLayout();
-  for (const QGlyphRun& run : layout.glyphRuns())
-    if (run.glyphIndexes().contains(0)) return true;
-  return false;
-}
 
 class OutboundReportRenderTest : public outbound_test::OutboundReportTest {
  protected:
@@ -62,26 +44,9 @@ class OutboundReportRenderTest : public outbound_test::OutboundReportTest {
 
   void check(QWidget& window, const char* name) {
     settle();
-    const QImage image = window.grab().toImage();
-    save(image, name);
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3)
-      for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 3u) << name << " is drawn blank";
-    for (QLabel* label : window.findChildren<QLabel*>())
-      EXPECT_FALSE(has_missing_glyph(label->text(), label->font())) << label->text().toStdString();
-    for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
-      EXPECT_FALSE(has_missing_glyph(button->text(), button->font())) << button->text().toStdString();
-    for (QComboBox* combo : window.findChildren<QComboBox*>())
-      for (int i = 0; i < combo->count(); ++i)
-        EXPECT_FALSE(has_missing_glyph(combo->itemText(i), combo->font())) << combo->itemText(i).toStdString();
-  }
-
-  void save(const QImage& image, const char* name) {
-    ASSERT_FALSE(image.isNull());
-    QDir().mkpath(STATION_RENDER_DIR);
-    const QString file = QStringLiteral(STATION_RENDER_DIR "/%1-%2.png").arg(name, QGuiApplication::platformName());
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
+    ASSERT_NO_FATAL_FAILURE(render_check::save_drawing(window.grab().toImage(), name));
+    for (const auto& [text, font] : render_check::captions(window))
+      EXPECT_EQ(render_check::missing_glyphs(text, font).toStdString(), "") << text.toStdString();
   }
 
   text::ScopedTestClock clock{at(3, 5, 18)};
@@ -117,7 +82,7 @@ TEST_F(OutboundReportRenderTest, TheStatisticsWindowAndAPrintedPage) {
   report::PrintViewer pages;
   pages.attach(&outbound::outbound_report_group(station).outbound_statistics_report);
   pages.start();
-  save(pages.render_page(0, 110), "outbound-statistics-page");
+  render_check::save_png(pages.render_page(0, 110), "outbound-statistics-page");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "platform/ui/controls.h"
 #include "shell/windows/pick_list.h"
+#include "testing/test_data_file.h"
 #include "testing/window_test.h"
 
 namespace outbound_test {
@@ -89,12 +90,7 @@ class OutboundWindowTest : public harness::WindowTest {
   // A statement on a connection of our own, below the data layer (a trigger
   // that makes a step fail on purpose).
   void raw(const std::string& sql) {
-    sqlite3* own = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path("sgdat.dat").c_str(), &own, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(own, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(own);
+    test_data::raw_exec(path("sgdat.dat"), sql);
   }
 
   // Where the window's editable boxes stand: white, or read-only.

@@ -13,8 +13,6 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +25,10 @@
 #include "payments/windows/payments_window.h"
 #include "payments/windows/ticket_choice_window.h"
 #include "platform/db/recordset.h"
-#include "platform/db/setup.h"
-#include "platform/ui/dialogs.h"
 #include "shell/windows/station.h"
+#include "testing/bench_data.h"
+#include "testing/bench_main.h"
+#include "testing/bench_station.h"
 
 namespace {
 
@@ -38,69 +37,24 @@ constexpr int kVouchers = 100000;
 constexpr int kTickets = 1000000;
 constexpr int kTicketsWithBalance = 1000;
 
-bool exists(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
-
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
-// A fresh data file filled by `fill` on a raw connection, once: later runs
-// find it in place.
-std::string build_once(const std::string& name, void (*fill)(sqlite3*)) {
-  const std::string dir = STATION_BENCH_DIR;
-  QDir().mkpath(QString::fromStdString(dir));
-  const std::string path = dir + "/" + name;
-  if (exists(path)) return path;
-  const std::string building = path + ".building";
-  ::unlink(building.c_str());
-  db::NewDataFile fresh;
-  fresh.unit_name = "基准粮库";
-  fresh.operator_name = "基准";
-  fresh.operator_password = "x";
-  std::string error;
-  if (!db::create_data_file(building, fresh, &error)) {
-    std::fprintf(stderr, "cannot make the file: %s\n", error.c_str());
-    std::exit(1);
-  }
-  std::fprintf(stderr, "building %s (once) ...\n", path.c_str());
-  sqlite3* db = nullptr;
-  check(sqlite3_open(building.c_str(), &db), db, "open");
-  check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
-  fill(db);
-  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-  sqlite3_close(db);
-  if (std::rename(building.c_str(), path.c_str()) != 0) std::exit(1);
-  return path;
-}
-
 void fill_records(sqlite3* db) {
-  sqlite3_stmt* v = nullptr;
-  sqlite3_stmt* l = nullptr;
-  check(sqlite3_prepare_v2(db,
-                           "INSERT INTO 付款单 (单号, 日期, 应付, 实付, 付款人, 付款账号, 收款人, 身份证号, 收款账号, 备注) "
-                           "VALUES (?, '2024-03-05 00:00:00', 300.5, 300.5, '赵会计', '6222000011112222', ?, "
-                           "'230102198001011234', '6222021234567890', '')",
-                           -1, &v, nullptr),
-        db, "prepare voucher");
-  check(sqlite3_prepare_v2(db,
-                           "INSERT INTO 付款明细 (付款单号, 检质证号, 姓名, 身份证号, 卡号, 品种, 车号, 应付金额, 实付金额, 余额) "
-                           "VALUES (?, ?, ?, '230102198001011234', '6222021234567890', '玉米', '黑A12345', ?, ?, 0)",
-                           -1, &l, nullptr),
-        db, "prepare line");
+  bench::Statement v(db,
+                     "INSERT INTO 付款单 (单号, 日期, 应付, 实付, 付款人, 付款账号, 收款人, 身份证号, 收款账号, 备注) "
+                     "VALUES (?, '2024-03-05 00:00:00', 300.5, 300.5, '赵会计', '6222000011112222', ?, "
+                     "'230102198001011234', '6222021234567890', '')",
+                     "prepare voucher");
+  bench::Statement l(
+      db,
+      "INSERT INTO 付款明细 (付款单号, 检质证号, 姓名, 身份证号, 卡号, 品种, 车号, 应付金额, 实付金额, 余额) "
+      "VALUES (?, ?, ?, '230102198001011234', '6222021234567890', '玉米', '黑A12345', ?, ?, 0)",
+      "prepare line");
   for (int i = 1; i <= kVouchers; ++i) {
     char number[32], payee[32];
     std::snprintf(number, sizeof number, "%08d%03d", 20200101 + i / 999, i % 999 + 1);
     std::snprintf(payee, sizeof payee, "售粮人%d", i % 2000);
     sqlite3_bind_text(v, 1, number, -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(v, 2, payee, -1, SQLITE_TRANSIENT);
-    check(sqlite3_step(v), db, "voucher");
-    sqlite3_reset(v);
+    v.step("voucher");
     for (int k = 0; k < 2; ++k) {
       char ticket[32];
       std::snprintf(ticket, sizeof ticket, "J%07d%d", i, k);
@@ -109,25 +63,19 @@ void fill_records(sqlite3* db) {
       sqlite3_bind_text(l, 3, payee, -1, SQLITE_TRANSIENT);
       sqlite3_bind_double(l, 4, k == 0 ? 100.5 : 200);
       sqlite3_bind_double(l, 5, k == 0 ? 100.5 : 200);
-      check(sqlite3_step(l), db, "line");
-      sqlite3_reset(l);
+      l.step("line");
     }
   }
-  sqlite3_finalize(v);
-  sqlite3_finalize(l);
 }
 
 // Every 1000th ticket has a balance; the others are paid.
 void fill_tickets(sqlite3* db) {
-  sqlite3_stmt* t = nullptr;
-  check(sqlite3_prepare_v2(db,
-                           "INSERT INTO 收购数据表 (检质证号, 日期, 品名, 住址, 卡号, 电话, 姓名, 身份证号, 车种, 车牌号, "
-                           "毛重, 毛检完成, 检斤员, 手工标志, 皮重, 掺杂扣量, 净重, 扣量, 扣价, 扣款, 扣后净重, 结算单价, "
-                           "标准单价, 粮食价款, 金额, 余额, 皮检完成) VALUES (?, '2024-03-05 08:30:00', '玉米', '红旗村', "
-                           "'6222020000000000', '13900000000', ?, '230000199001010000', '四轮', '黑A12345', 30000, 1, "
-                           "'基准', 0, 10000, 100, 19900, 200, 0.02, 5, 19700, 1.2, 1.22, 23640, 23635, ?, 1)",
-                           -1, &t, nullptr),
-        db, "prepare ticket");
+  bench::Statement t(db,
+                     std::string(bench::kTicketInsert) +
+                         "(?, '2024-03-05 08:30:00', '玉米', '红旗村', "
+                         "'6222020000000000', '13900000000', ?, '230000199001010000', '四轮', '黑A12345', 30000, 1, "
+                         "'基准', 0, 10000, 100, 19900, 200, 0.02, 5, 19700, 1.2, 1.22, 23640, 23635, ?, 1)",
+                     "prepare ticket");
   for (int i = 1; i <= kTickets; ++i) {
     char no[32], name[32];
     std::snprintf(no, sizeof no, "2024%07d", i);
@@ -135,28 +83,9 @@ void fill_tickets(sqlite3* db) {
     sqlite3_bind_text(t, 1, no, -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(t, 2, name, -1, SQLITE_TRANSIENT);
     sqlite3_bind_double(t, 3, i % (kTickets / kTicketsWithBalance) == 0 ? 23635.5 : 0.0);
-    check(sqlite3_step(t), db, "ticket");
-    sqlite3_reset(t);
+    t.step("ticket");
   }
-  sqlite3_finalize(t);
 }
-
-// A Station on a bench file, its dialogs answering nothing (no message is
-// expected on these paths).
-class SilentDialogs : public ui::Dialogs {
- protected:
-  int do_message_box(const std::string& text, const std::string&, ui::Buttons, ui::Icon, QWidget*) override {
-    std::fprintf(stderr, "unexpected message: %s\n", text.c_str());
-    return ui::kOk;
-  }
-  std::string do_input_box(const std::string&, const std::string&, const std::string&, bool, QWidget*) override {
-    return {};
-  }
-  std::string do_open_file(const FileRequest&, QWidget*) override { return {}; }
-  std::string do_save_file(const FileRequest&, QWidget*) override { return {}; }
-  std::optional<QColor> do_choose_colour(const QColor&, QWidget*) override { return std::nullopt; }
-  int do_run_modal(QDialog&) override { return 0; }
-};
 
 struct Bench {
   explicit Bench(const std::string& file) {
@@ -168,18 +97,19 @@ struct Bench {
     }
     station.use_dialogs(dialogs);
   }
-  SilentDialogs dialogs;
+  // No message is expected on these paths.
+  bench::AnsweringDialogs dialogs{"unexpected message: "};
   shell::Station station;
 };
 
 Bench& records_bench() {
-  static Bench bench(build_once("payments-100k-v3.dat", fill_records));
-  return bench;
+  static Bench b(bench::build_once(bench::data_dir() + "/payments-100k-v3.dat", fill_records));
+  return b;
 }
 
 Bench& tickets_bench() {
-  static Bench bench(build_once("payments-tickets-1m-v3.dat", fill_tickets));
-  return bench;
+  static Bench b(bench::build_once(bench::data_dir() + "/payments-tickets-1m-v3.dat", fill_tickets));
+  return b;
 }
 
 // The windows live until the process ends (they are not destroyed after
@@ -317,11 +247,5 @@ BENCHMARK(BM_StoreVoucher_100Tickets)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv);
 }

@@ -13,9 +13,6 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,11 +23,12 @@
 #include "payments/windows/query_group.h"
 #include "payments/windows/sum_columns_dialog.h"
 #include "payments/windows/ticket_query_window.h"
-#include "platform/db/setup.h"
 #include "platform/report/data_source.h"
-#include "platform/ui/dialogs.h"
 #include "shell/datafile.h"
 #include "shell/windows/station.h"
+#include "testing/bench_data.h"
+#include "testing/bench_main.h"
+#include "testing/bench_station.h"
 
 namespace {
 
@@ -42,24 +40,6 @@ constexpr const char* kPassword = "kqm3857";
 const QDate kFirstDay(2021, 6, 9);
 const QDate kLastDay = kFirstDay.addDays(kDays - 1);
 
-bool exists(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
-
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
-double peak_resident_mb() {
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 // A program folder with the 1M-ticket file and the shipped templates.
 const std::string& station_folder() {
   static const std::string folder = [] {
@@ -70,134 +50,76 @@ const std::string& station_folder() {
       QFile::remove(target);
       QFile::copy(QString::fromStdString(std::string(STATION_REPORT_TEMPLATES) + "/" + name), target);
     }
-    const std::string p = dir + "/sgdat.dat";
-    if (exists(p)) return dir;
-    const std::string building = p + ".building";
-    ::unlink(building.c_str());
-    db::NewDataFile fresh;
-    fresh.unit_name = "基准粮库";
-    fresh.operator_name = "基准";
-    fresh.operator_password = "x";
-    std::string error;
-    if (!db::create_data_file(building, fresh, &error)) {
-      std::fprintf(stderr, "cannot make the file: %s\n", error.c_str());
-      std::exit(1);
-    }
-    std::fprintf(stderr, "building %s (once) ...\n", p.c_str());
-    sqlite3* db = nullptr;
-    check(sqlite3_open(building.c_str(), &db), db, "open");
-    check(sqlite3_exec(db,
-                       "PRAGMA synchronous=OFF; BEGIN;"
-                       "INSERT INTO 品种表 (品种编号, 品名, 使用, 定价方案) VALUES ('01', '玉米', 1, 1), ('02', '大豆', 1, 1), "
-                       "('03', '水稻', 1, 1);"
-                       "INSERT INTO 参数名表 (参数编号, 参数名, 输入, 基本) VALUES ('01', '等级', 1, 1), ('02', '水分', 1, 1), "
-                       "('21', '杂质', 1, 0)",
-                       nullptr, nullptr, nullptr),
-          db, "begin");
-    sqlite3_stmt* t = nullptr;
-    sqlite3_stmt* v = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO 收购数据表 (检质证号, 日期, 品名, 住址, 卡号, 电话, 姓名, 身份证号, 车种, 车牌号, "
-                             "毛重, 毛检完成, 检斤员, 手工标志, 皮重, 掺杂扣量, 净重, 扣量, 扣价, 扣款, 扣后净重, 结算单价, "
-                             "标准单价, 粮食价款, 金额, 余额, 皮检完成, 修改标志) VALUES (?, ?, ?, ?, "
-                             "'6222020000000000', '13900000000', ?, '230000199001010000', '四轮', '黑A12345', ?, 1, "
-                             "'基准', 0, 10000, 100, ?, 200, 0.02, 5, ?, 1.2, 1.22, ?, ?, ?, ?, ?)",
-                             -1, &t, nullptr),
-          db, "prepare ticket");
-    check(sqlite3_prepare_v2(db, "INSERT INTO 收购数据扩展表 (检质证号, 参数名, 参数值, 输入) VALUES (?, ?, ?, 1)", -1, &v,
-                             nullptr),
-          db, "prepare value");
-    static const char* const varieties[] = {"玉米", "大豆", "水稻"};
-    static const char* const villages[] = {"红旗村", "前进村", "胜利村", "东升村"};
-    long long n = 0;
-    for (int day = 0; day < kDays; ++day) {
-      const QDate date = kFirstDay.addDays(day);
-      const int count = day == kDays - 1 ? kReportDayTickets : kPerDay;
-      for (int k = 0; k < count; ++k, ++n) {
-        char no[32], when[32];
-        std::snprintf(no, sizeof no, "%04d%02d%02d%05d", date.year(), date.month(), date.day(), k);
-        const int seconds = 6 * 3600 + k * 21;  // 6:00 to 17:40 on the busiest day
-        std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
-                      seconds / 3600, seconds / 60 % 60, seconds % 60);
-        const std::string address = std::string("五常市拉林镇") + villages[n % 4] + std::to_string(1 + n % 7) + "屯";
-        const std::string name = "售粮人" + std::to_string(n % 5000);
-        const double net = 15000 + static_cast<double>(n % 97) * 50;
-        const double after = net - 100 - 200;
-        const double amount = after * 1.2;
-        int c = 1;
-        sqlite3_bind_text(t, c++, no, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(t, c++, when, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(t, c++, varieties[n % 3], -1, SQLITE_STATIC);
-        sqlite3_bind_text(t, c++, address.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(t, c++, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(t, c++, net + 10000);
-        sqlite3_bind_double(t, c++, net);
-        sqlite3_bind_double(t, c++, after);
-        sqlite3_bind_double(t, c++, amount + 5);
-        sqlite3_bind_double(t, c++, amount);
-        sqlite3_bind_double(t, c++, amount);
-        sqlite3_bind_int(t, c++, n % 50 == 0 ? 0 : 1);
-        sqlite3_bind_int(t, c++, n % 40 == 0 ? 1 : 0);
-        check(sqlite3_step(t), db, "insert ticket");
-        sqlite3_reset(t);
-        const char* names[] = {"等级", "水分", "杂质"};
-        // Grades and moisture varied across the varieties.
-        const double values[] = {static_cast<double>(1 + (n / 3) % 3), 13.5 + static_cast<double>((n / 9) % 6) * 0.5,
-                                 static_cast<double>(n % 10) / 10.0};
-        for (int p = 0; p < 3; ++p) {
-          sqlite3_bind_text(v, 1, no, -1, SQLITE_TRANSIENT);
-          sqlite3_bind_text(v, 2, names[p], -1, SQLITE_STATIC);
-          sqlite3_bind_double(v, 3, values[p]);
-          check(sqlite3_step(v), db, "insert value");
-          sqlite3_reset(v);
+    bench::build_once(dir + "/sgdat.dat", [](sqlite3* db) {
+      bench::exec(
+          db,
+          "INSERT INTO 品种表 (品种编号, 品名, 使用, 定价方案) VALUES ('01', '玉米', 1, 1), ('02', '大豆', 1, 1), "
+          "('03', '水稻', 1, 1);"
+          "INSERT INTO 参数名表 (参数编号, 参数名, 输入, 基本) VALUES ('01', '等级', 1, 1), ('02', '水分', 1, 1), "
+          "('21', '杂质', 1, 0)");
+      bench::Statement t(
+          db,
+          "INSERT INTO 收购数据表 (检质证号, 日期, 品名, 住址, 卡号, 电话, 姓名, 身份证号, 车种, 车牌号, "
+          "毛重, 毛检完成, 检斤员, 手工标志, 皮重, 掺杂扣量, 净重, 扣量, 扣价, 扣款, 扣后净重, 结算单价, "
+          "标准单价, 粮食价款, 金额, 余额, 皮检完成, 修改标志) VALUES (?, ?, ?, ?, "
+          "'6222020000000000', '13900000000', ?, '230000199001010000', '四轮', '黑A12345', ?, 1, "
+          "'基准', 0, 10000, 100, ?, 200, 0.02, 5, ?, 1.2, 1.22, ?, ?, ?, ?, ?)",
+          "prepare ticket");
+      bench::Statement v(db, "INSERT INTO 收购数据扩展表 (检质证号, 参数名, 参数值, 输入) VALUES (?, ?, ?, 1)",
+                         "prepare value");
+      static const char* const varieties[] = {"玉米", "大豆", "水稻"};
+      static const char* const villages[] = {"红旗村", "前进村", "胜利村", "东升村"};
+      long long n = 0;
+      for (int day = 0; day < kDays; ++day) {
+        const QDate date = kFirstDay.addDays(day);
+        const int count = day == kDays - 1 ? kReportDayTickets : kPerDay;
+        for (int k = 0; k < count; ++k, ++n) {
+          char no[32], when[32];
+          std::snprintf(no, sizeof no, "%04d%02d%02d%05d", date.year(), date.month(), date.day(), k);
+          const int seconds = 6 * 3600 + k * 21;  // 6:00 to 17:40 on the busiest day
+          std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
+                        seconds / 3600, seconds / 60 % 60, seconds % 60);
+          const std::string address = std::string("五常市拉林镇") + villages[n % 4] + std::to_string(1 + n % 7) + "屯";
+          const std::string name = "售粮人" + std::to_string(n % 5000);
+          const double net = 15000 + static_cast<double>(n % 97) * 50;
+          const double after = net - 100 - 200;
+          const double amount = after * 1.2;
+          int c = 1;
+          sqlite3_bind_text(t, c++, no, -1, SQLITE_TRANSIENT);
+          sqlite3_bind_text(t, c++, when, -1, SQLITE_TRANSIENT);
+          sqlite3_bind_text(t, c++, varieties[n % 3], -1, SQLITE_STATIC);
+          sqlite3_bind_text(t, c++, address.c_str(), -1, SQLITE_TRANSIENT);
+          sqlite3_bind_text(t, c++, name.c_str(), -1, SQLITE_TRANSIENT);
+          sqlite3_bind_double(t, c++, net + 10000);
+          sqlite3_bind_double(t, c++, net);
+          sqlite3_bind_double(t, c++, after);
+          sqlite3_bind_double(t, c++, amount + 5);
+          sqlite3_bind_double(t, c++, amount);
+          sqlite3_bind_double(t, c++, amount);
+          sqlite3_bind_int(t, c++, n % 50 == 0 ? 0 : 1);
+          sqlite3_bind_int(t, c++, n % 40 == 0 ? 1 : 0);
+          t.step("insert ticket");
+          const char* names[] = {"等级", "水分", "杂质"};
+          // Grades and moisture varied across the varieties.
+          const double values[] = {static_cast<double>(1 + (n / 3) % 3), 13.5 + static_cast<double>((n / 9) % 6) * 0.5,
+                                   static_cast<double>(n % 10) / 10.0};
+          for (int p = 0; p < 3; ++p) {
+            sqlite3_bind_text(v, 1, no, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(v, 2, names[p], -1, SQLITE_STATIC);
+            sqlite3_bind_double(v, 3, values[p]);
+            v.step("insert value");
+          }
         }
       }
-    }
-    sqlite3_finalize(t);
-    sqlite3_finalize(v);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-    if (std::rename(building.c_str(), p.c_str()) != 0) std::exit(1);
+    });
     return dir;
   }();
   return folder;
 }
 
-// Answers every prompt at once (no window waits for a user).
-class QuietDialogs : public ui::Dialogs {
- public:
-  int messages = 0;
-
- protected:
-  int do_message_box(const std::string& text, const std::string&, ui::Buttons, ui::Icon, QWidget*) override {
-    ++messages;
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-    return ui::kOk;
-  }
-  std::string do_input_box(const std::string&, const std::string&, const std::string&, bool, QWidget*) override {
-    return {};
-  }
-  std::string do_open_file(const FileRequest&, QWidget*) override { return {}; }
-  std::string do_save_file(const FileRequest&, QWidget*) override { return {}; }
-  std::optional<QColor> do_choose_colour(const QColor&, QWidget*) override { return std::nullopt; }
-  int do_run_modal(QDialog&) override { return 0; }
-};
-
 // A station as after its start, on the 1M-ticket file.
-struct BenchStation {
-  BenchStation() {
-    station.program_folder = station_folder();
-    station.data_file_password = kPassword;
-    if (!station.database.open(station.data_file_path(), kPassword)) {
-      std::fprintf(stderr, "open: %s\n", station.database.last_error().c_str());
-      std::exit(1);
-    }
-    station.use_dialogs(dialogs);
-    station.own_unit_name = "基准粮库";
-    station.current_operator_name = "基准";
-  }
-  QuietDialogs dialogs;
-  shell::Station station;
+struct BenchStation : bench::BenchStation {
+  BenchStation() : bench::BenchStation(station_folder(), kPassword) {}
 };
 
 // "过虑查询" for one day of 1,000 tickets: from the click to the rows shown.
@@ -227,7 +149,7 @@ void BM_AllTickets(benchmark::State& state) {
     w.repaint();
   }
   state.counters["rows"] = w.查询显示器1->row_count();
-  state.counters["peak_rss_mb"] = peak_resident_mb();
+  state.counters["peak_rss_mb"] = bench::peak_resident_mb();
 }
 BENCHMARK(BM_AllTickets)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -342,11 +264,5 @@ BENCHMARK(BM_ColumnTotals100000RowsFromTheFile)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  shell::datafile::install_station_views();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv, [](QApplication&) { shell::datafile::install_station_views(); });
 }

@@ -1,17 +1,6 @@
 // Renders the payment windows as the platform draws them (offscreen, and a
 // real X server under Xvfb) to PNG files, with data in them, and checks
 // that every caption's characters have glyphs.
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QDir>
-#include <QGlyphRun>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QTabWidget>
-#include <QTextLayout>
-
-#include <set>
-
 #include "payments/tests/payment_fixture.h"
 #include "payments/windows/accounts_page.h"
 #include "payments/windows/payment_records_page.h"
@@ -21,25 +10,11 @@
 #include "payments/windows/voucher_delete_window.h"
 #include "payments/windows/voucher_print_window.h"
 #include "platform/text/text.h"
+#include "testing/render_check.h"
 
 namespace {
 
 using payments::PaymentsWindow;
-
-bool has_missing_glyph(const QString& text, const QFont& font) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  layout.createLine();
-  layout.endLayout();
-  int glyphs = 0;
-  for (const QGlyphRun& run : layout.glyphRuns()) {
-    for (quint32 index : run.glyphIndexes()) {
-      ++glyphs;
-      if (index == 0) return true;
-    }
-  }
-  return glyphs == 0;
-}
 
 class PaymentsRenderTest : public payments_test::PaymentsTest {
  protected:
@@ -66,27 +41,10 @@ class PaymentsRenderTest : public payments_test::PaymentsTest {
 
   void check(QWidget& window, const char* name) {
     settle();
-    const QImage image = window.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    QDir().mkpath(STATION_RENDER_DIR);
-    const QString file = QStringLiteral(STATION_RENDER_DIR "/%1-%2.png").arg(name, QGuiApplication::platformName());
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3)
-      for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 3u) << name << " is drawn blank";
-
-    std::vector<std::pair<QString, QFont>> texts;
-    for (QLabel* l : window.findChildren<QLabel*>())
-      if (!l->text().isEmpty()) texts.emplace_back(l->text(), l->font());
-    for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
-      if (!b->text().isEmpty()) texts.emplace_back(b->text(), b->font());
-    for (QComboBox* c : window.findChildren<QComboBox*>())
-      for (int i = 0; i < c->count(); ++i) texts.emplace_back(c->itemText(i), c->font());
-    for (QTabWidget* t : window.findChildren<QTabWidget*>())
-      for (int i = 0; i < t->count(); ++i) texts.emplace_back(t->tabText(i), t->font());
-    for (const auto& [text, font] : texts)
-      EXPECT_FALSE(has_missing_glyph(text, font)) << name << ": \"" << text.toStdString() << "\"";
+    ASSERT_NO_FATAL_FAILURE(render_check::save_drawing(window.grab().toImage(), name));
+    for (const auto& [text, font] : render_check::captions(window))
+      EXPECT_EQ(render_check::missing_glyphs(text, font).toStdString(), "")
+          << name << ": \"" << text.toStdString() << "\"";
   }
 
   std::unique_ptr<text::ScopedTestClock> clock;

@@ -102,21 +102,26 @@ bool Report::paint_pages(QPrinter& printer, bool tell_failures) {
   return ok;
 }
 
-bool Report::print_document(const Document& document, bool show_dialog) {
-  QPrinter printer(QPrinter::HighResolution);
+bool Report::ready_printer(QPrinter& printer, const PageSetup& setup, bool show_dialog) {
   std::string why;
   if (!choose_printer(printer, print_output_file_, printer_name_, &why)) {
     tell(why);
     return false;
   }
   printer.setFullPage(true);
-  printer.setPageLayout(page_layout(document.setup));
+  printer.setPageLayout(page_layout(setup));
   printer.setDocName(QString::fromStdString(template_path_.empty() ? std::string("report") : template_path_));
   if (show_dialog) {
     QPrintDialog dialog(&printer, dialog_parent_.data());
     dialog.setObjectName("打印对话框");
     if (run_dialog(dialog) != QDialog::Accepted) return false;
   }
+  return true;
+}
+
+bool Report::print_document(const Document& document, bool show_dialog) {
+  QPrinter printer(QPrinter::HighResolution);
+  if (!ready_printer(printer, document.setup, show_dialog)) return false;
   QPainter painter;
   if (!painter.begin(&printer)) {
     tell(printer.outputFormat() == QPrinter::PdfFormat ? "打印失败：无法写入文件 " + print_output_file_
@@ -143,19 +148,7 @@ bool Report::print_document(const Document& document, bool show_dialog) {
 
 bool Report::print(bool show_dialog) {
   QPrinter printer(QPrinter::HighResolution);
-  std::string why;
-  if (!choose_printer(printer, print_output_file_, printer_name_, &why)) {
-    tell(why);
-    return false;
-  }
-  printer.setFullPage(true);
-  printer.setPageLayout(page_layout(page_));
-  printer.setDocName(QString::fromStdString(template_path_.empty() ? std::string("report") : template_path_));
-  if (show_dialog) {
-    QPrintDialog dialog(&printer, dialog_parent_.data());
-    dialog.setObjectName("打印对话框");
-    if (run_dialog(dialog) != QDialog::Accepted) return false;
-  }
+  if (!ready_printer(printer, page_, show_dialog)) return false;
   if (!paint_pages(printer, true)) return false;
   fire_print_finished();
   return true;

@@ -330,6 +330,9 @@ class Report {
   Report& root();
   // Lays the pages out and paints each on `painter` as soon as it is done.
   bool paint_pages(QPrinter& printer, bool tell_failures);
+  // The printer chosen and set to the page, after the print dialog when
+  // asked; false (told) when there is none, false when the dialog was left.
+  bool ready_printer(QPrinter& printer, const PageSetup& setup, bool show_dialog);
 
   bool loaded_ = false;
   std::string template_path_;

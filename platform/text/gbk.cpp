@@ -212,4 +212,14 @@ std::string gbk_prefix(std::string_view utf8, std::size_t max_bytes) {
   return std::string(utf8.substr(0, i));
 }
 
+std::string_view last_characters(std::string_view utf8, std::size_t count) {
+  std::size_t start = utf8.size();
+  for (std::size_t taken = 0; taken < count && start > 0; ++taken) {
+    --start;
+    // Step over continuation bytes to the character's first byte.
+    while (start > 0 && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) --start;
+  }
+  return utf8.substr(start);
+}
+
 }  // namespace text

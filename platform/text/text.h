@@ -47,6 +47,10 @@ std::size_t gbk_length(std::string_view utf8);
 // never splitting a character (a stray byte counts as one unit of 1).
 std::string gbk_prefix(std::string_view utf8, std::size_t max_bytes);
 
+// The last `count` characters of a UTF-8 text, never splitting one (the
+// whole text when it has fewer).
+std::string_view last_characters(std::string_view utf8, std::size_t count);
+
 // Names (tables, columns, INI sections and keys, report fields) compare
 // without ASCII case, as Jet and the Windows profile functions did. Chinese
 // has no case, and every byte of a non-ASCII UTF-8 character is above 0x7F,

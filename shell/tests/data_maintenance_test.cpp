@@ -24,6 +24,7 @@
 #include "shell/windows/main_window.h"
 #include "shell/maintenance.h"
 #include "shell/windows/program.h"
+#include "testing/test_data_file.h"
 #include "testing/window_test.h"
 
 namespace {
@@ -104,12 +105,7 @@ class DataMaintenanceTest : public harness::WindowTest {
   // closed meanwhile.
   void raw_sql(const std::string& sql) {
     station.database.close();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path("sgdat.dat").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << sql << ": " << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
+    ASSERT_NO_FATAL_FAILURE(test_data::raw_exec(path("sgdat.dat"), sql));
     ASSERT_TRUE(station.database.open(station.data_file_path(), station.data_file_password));
   }
 

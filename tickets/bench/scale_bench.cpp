@@ -11,6 +11,7 @@
 
 #include "platform/ini/ini.h"
 #include "shell/windows/station.h"
+#include "testing/bench_main.h"
 #include "testing/serial_pty.h"
 #include "tickets/scale_frames.h"
 #include "tickets/windows/scale_reading_dialog.h"
@@ -134,10 +135,5 @@ BENCHMARK(BM_FrameToWeightShown)->UseRealTime()->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv);
 }

@@ -6,18 +6,17 @@
 // later runs reuse it.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <QApplication>
-#include <QDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/db/connection.h"
-#include "platform/db/setup.h"
 #include "platform/ui/controls.h"
+#include "testing/bench_data.h"
+#include "testing/bench_main.h"
 #include "tickets/seller_lookup.h"
 #include "tickets/ticket_store.h"
 
@@ -28,41 +27,12 @@ constexpr int kNamesakes = 20;
 constexpr const char* kName = "张三";
 constexpr const char* kPassword = "kqm3857";
 
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
 const std::string& big_file() {
-  static const std::string path = [] {
-    const std::string dir = STATION_BENCH_DIR;
-    QDir().mkpath(QString::fromStdString(dir));
-    const std::string p = dir + "/sellers-1m.dat";
-    struct stat st;
-    if (::stat(p.c_str(), &st) == 0) return p;
-    const std::string building = p + ".building";
-    std::remove(building.c_str());
-    db::NewDataFile fresh;
-    fresh.unit_name = "基准粮库";
-    fresh.operator_name = "基准";
-    fresh.operator_password = "x";
-    std::string error;
-    if (!db::create_data_file(building, fresh, &error)) {
-      std::fprintf(stderr, "cannot make the file: %s\n", error.c_str());
-      std::exit(1);
-    }
-    std::fprintf(stderr, "building %s (once) ...\n", p.c_str());
-    sqlite3* db = nullptr;
-    check(sqlite3_open(building.c_str(), &db), db, "open");
-    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
-    sqlite3_stmt* ins = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO 售粮人 (姓名, 身份证号, 住址, 电话, 车型, 车号, 银行卡号) VALUES "
-                             "(?, ?, '五常市拉林镇红旗村三屯', '13900000000', '四轮', ?, '6222020000000000')",
-                             -1, &ins, nullptr),
-          db, "prepare");
+  static const std::string path = bench::build_once(bench::data_dir() + "/sellers-1m.dat", [](sqlite3* db) {
+    bench::Statement ins(db,
+                         "INSERT INTO 售粮人 (姓名, 身份证号, 住址, 电话, 车型, 车号, 银行卡号) VALUES "
+                         "(?, ?, '五常市拉林镇红旗村三屯', '13900000000', '四轮', ?, '6222020000000000')",
+                         "prepare");
     for (int i = 1; i <= kSellers; ++i) {
       // The namesakes spread over the whole file.
       const std::string name = i % (kSellers / kNamesakes) == 0 ? std::string(kName) : "售粮人" + std::to_string(i);
@@ -72,15 +42,9 @@ const std::string& big_file() {
       sqlite3_bind_text(ins, 1, name.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(ins, 2, number, -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(ins, 3, plate, -1, SQLITE_TRANSIENT);
-      check(sqlite3_step(ins), db, "insert");
-      sqlite3_reset(ins);
+      ins.step("insert");
     }
-    sqlite3_finalize(ins);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-    if (std::rename(building.c_str(), p.c_str()) != 0) std::exit(1);
-    return p;
-  }();
+  });
   return path;
 }
 
@@ -146,11 +110,5 @@ BENCHMARK(BM_FindSellerById)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv);
 }

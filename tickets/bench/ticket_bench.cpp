@@ -9,11 +9,8 @@
 // benchmark's day.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
-#include <QDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +19,11 @@
 
 #include "formulas/tables.h"
 #include "platform/db/connection.h"
-#include "platform/db/setup.h"
 #include "platform/text/text.h"
 #include "platform/ui/style.h"
 #include "shell/windows/station.h"
+#include "testing/bench_data.h"
+#include "testing/bench_main.h"
 #include "tickets/numbering.h"
 #include "tickets/ticket_saving.h"
 #include "tickets/ticket_store.h"
@@ -44,18 +42,6 @@ std::string ticket_no(int i) {
   return buf;
 }
 
-bool exists(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
-
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
 // The slot parameters of the bench variety 玉米, then the seven fixed names.
 const char* const kSlotNames[] = {"等级", "水分", "杂质", "容重", "出糙", "整精", "色泽", "气味", "黄粒"};
 const char* const kFixedNames[] = {"姓名", "身份证号", "住址", "联系电话", "车型", "车牌号", "银行卡号"};
@@ -63,20 +49,21 @@ const char* const kFixedNames[] = {"姓名", "身份证号", "住址", "联系�
 const char* const kTicketRows[] = {"等级", "水分", "杂质", "容重", "水分扣量"};
 
 void add_price_settings(sqlite3* db) {
-  check(sqlite3_exec(db,
-                     "INSERT INTO 品种表 VALUES ('01', '玉米', 1, 2, '收购票据.grf', '', 0, 0, '2.4;2.3;2.2', 3);"
-                     "INSERT INTO 品种表 VALUES ('02', '大豆', 1, 1, '收购票据.grf', '', 0, 0, '', 0);",
-                     nullptr, nullptr, nullptr),
-        db, "varieties");
+  bench::check(
+      sqlite3_exec(db,
+                   "INSERT INTO 品种表 VALUES ('01', '玉米', 1, 2, '收购票据.grf', '', 0, 0, '2.4;2.3;2.2', 3);"
+                   "INSERT INTO 品种表 VALUES ('02', '大豆', 1, 1, '收购票据.grf', '', 0, 0, '', 0);",
+                   nullptr, nullptr, nullptr),
+      db, "varieties");
   int code = 1;
   auto add = [&](const char* name, bool entered) {
     const std::string c = std::to_string(code++);
     const std::string sql = "INSERT INTO 参数名表 (参数编号, 参数名, 输入) VALUES ('" + c + "', '" + name + "', " +
                             (entered ? "1" : "0") + ")";
-    check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "parameter name");
+    bench::check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "parameter name");
     const std::string assign = "INSERT INTO 品种参数表 VALUES ('" + c + "', '01', 0, 0, 0, 0, '" +
                                (entered ? "1" : "0") + "')";
-    check(sqlite3_exec(db, assign.c_str(), nullptr, nullptr, nullptr), db, "assignment");
+    bench::check(sqlite3_exec(db, assign.c_str(), nullptr, nullptr, nullptr), db, "assignment");
   };
   for (const char* name : kSlotNames) add(name, true);
   for (const char* name : kFixedNames) add(name, true);
@@ -85,40 +72,16 @@ void add_price_settings(sqlite3* db) {
 
 // The 1M-ticket file, made on the first run.
 const std::string& big_file() {
-  static const std::string path = [] {
-    const std::string dir = STATION_BENCH_DIR;
-    QDir().mkpath(QString::fromStdString(dir));
-    const std::string p = dir + "/purchase-1m.dat";
-    if (exists(p)) return p;
-    const std::string building = p + ".building";
-    ::unlink(building.c_str());
-    db::NewDataFile fresh;
-    fresh.unit_name = "基准粮库";
-    fresh.operator_name = "基准";
-    fresh.operator_password = "x";
-    std::string error;
-    if (!db::create_data_file(building, fresh, &error)) {
-      std::fprintf(stderr, "cannot make the file: %s\n", error.c_str());
-      std::exit(1);
-    }
-    std::fprintf(stderr, "building %s (once) ...\n", p.c_str());
-    sqlite3* db = nullptr;
-    check(sqlite3_open(building.c_str(), &db), db, "open");
-    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
+  static const std::string path = bench::build_once(bench::data_dir() + "/purchase-1m.dat", [](sqlite3* db) {
     add_price_settings(db);
-    sqlite3_stmt* t = nullptr;
-    sqlite3_stmt* v = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO 收购数据表 (检质证号, 日期, 品名, 住址, 卡号, 电话, 姓名, 身份证号, 车种, 车牌号, "
-                             "毛重, 毛检完成, 检斤员, 手工标志, 皮重, 掺杂扣量, 净重, 扣量, 扣价, 扣款, 扣后净重, 结算单价, "
-                             "标准单价, 粮食价款, 金额, 余额, 皮检完成) VALUES (?, ?, '玉米', '五常市拉林镇红旗村三屯', "
-                             "'6222020000000000', '13900000000', ?, '230000199001010000', '四轮', '黑A12345', 30000, 1, "
-                             "'基准', 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                             -1, &t, nullptr),
-          db, "prepare ticket");
-    check(sqlite3_prepare_v2(db, "INSERT INTO 收购数据扩展表 (检质证号, 参数名, 参数值, 输入) VALUES (?, ?, ?, ?)", -1, &v,
-                             nullptr),
-          db, "prepare value");
+    bench::Statement t(db,
+                       std::string(bench::kTicketInsert) +
+                           "(?, ?, '玉米', '五常市拉林镇红旗村三屯', '6222020000000000', '13900000000', ?, "
+                           "'230000199001010000', '四轮', '黑A12345', 30000, 1, '基准', 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?, ?, ?)",
+                       "prepare ticket");
+    bench::Statement v(db, "INSERT INTO 收购数据扩展表 (检质证号, 参数名, 参数值, 输入) VALUES (?, ?, ?, ?)",
+                       "prepare value");
     for (int i = 1; i <= kTickets; ++i) {
       const std::string no = ticket_no(i);
       const bool today = i > kTickets - kTodaysTickets;
@@ -144,25 +107,17 @@ const std::string& big_file() {
         }
       }
       sqlite3_bind_int(t, 16, pending ? 0 : 1);
-      check(sqlite3_step(t), db, "insert ticket");
-      sqlite3_reset(t);
+      t.step("insert ticket");
       const int rows = pending ? 4 : 5;
       for (int k = 0; k < rows; ++k) {
         sqlite3_bind_text(v, 1, no.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(v, 2, kTicketRows[k], -1, SQLITE_STATIC);
         sqlite3_bind_double(v, 3, k == 0 ? 1 + i % 3 : 14.0 + (i % 10) / 10.0);
         sqlite3_bind_int(v, 4, k < 4 ? 1 : 0);
-        check(sqlite3_step(v), db, "insert value");
-        sqlite3_reset(v);
+        v.step("insert value");
       }
     }
-    sqlite3_finalize(t);
-    sqlite3_finalize(v);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-    if (std::rename(building.c_str(), p.c_str()) != 0) std::exit(1);
-    return p;
-  }();
+  });
   return path;
 }
 
@@ -253,7 +208,7 @@ void remove_saved(const char* prefix) {
   const std::string p = prefix;
   const std::string sql = "DELETE FROM 收购数据表 WHERE 检质证号 LIKE '" + p + "%'; DELETE FROM 收购数据扩展表 WHERE 检质证号 LIKE '" +
                           p + "%'; DELETE FROM 售粮人 WHERE 姓名 = '基准售粮人'";
-  check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "clean up");
+  bench::check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "clean up");
   sqlite3_close(db);
 }
 
@@ -348,12 +303,5 @@ BENCHMARK(BM_TareSave)->Unit(benchmark::kMillisecond)->Iterations(2000);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ui::install_station_style(app);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv, [](QApplication& app) { ui::install_station_style(app); });
 }

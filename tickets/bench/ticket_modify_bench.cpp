@@ -10,11 +10,8 @@
 // reuse them. The saves modify the tickets they pick, as a station would.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 
 #include <cstdio>
@@ -23,10 +20,11 @@
 #include <string>
 
 #include "platform/db/connection.h"
-#include "platform/db/setup.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/style.h"
 #include "shell/windows/station.h"
+#include "testing/bench_data.h"
+#include "testing/bench_main.h"
+#include "testing/bench_station.h"
 #include "tickets/windows/ticket_group.h"
 #include "tickets/windows/ticket_modify_window.h"
 
@@ -41,145 +39,74 @@ std::string ticket_no(int i) {
   return buf;
 }
 
-bool exists(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
-
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
-void exec(sqlite3* db, const std::string& sql) { check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str()); }
-
 // 玉米 by grade with a price, a weight and a money deduction and the amount.
 void add_price_settings(sqlite3* db) {
-  exec(db,
-       "INSERT INTO 品种表 VALUES ('01', '玉米', 1, 2, '收购票据.grf', '', 0, 0, '2.4;2.3;2.2', 3);"
-       "INSERT INTO 参数名表 (参数编号, 参数名, 输入) VALUES ('1', '等级', 1), ('2', '水分', 1), ('3', '杂质', 1), "
-       "('11', '水分扣量', 0), ('12', '杂质扣价', 0), ('13', '卸车费', 0);"
-       "INSERT INTO 参数计算表 (品种编号, 参数编号, 类型, 约束参数, 最小值, 最大值, 计算顺序, 公式, 保留位数) VALUES "
-       "('01', '12', 2, '', 0, 0, 1, '[杂质]*0.01', 4), "
-       "('01', '11', 1, '水分', 14, 30, 1, '([水分]-14)*0.01*[净重]', 1), "
-       "('01', '13', 3, '', 0, 0, 1, '5', 2), "
-       "('01', '00', 4, '', 0, 0, 0, '[结算单价]*[扣后净重]-[扣款]', 2)");
+  bench::exec(
+      db,
+      "INSERT INTO 品种表 VALUES ('01', '玉米', 1, 2, '收购票据.grf', '', 0, 0, '2.4;2.3;2.2', 3);"
+      "INSERT INTO 参数名表 (参数编号, 参数名, 输入) VALUES ('1', '等级', 1), ('2', '水分', 1), ('3', '杂质', 1), "
+      "('11', '水分扣量', 0), ('12', '杂质扣价', 0), ('13', '卸车费', 0);"
+      "INSERT INTO 参数计算表 (品种编号, 参数编号, 类型, 约束参数, 最小值, 最大值, 计算顺序, 公式, 保留位数) VALUES "
+      "('01', '12', 2, '', 0, 0, 1, '[杂质]*0.01', 4), "
+      "('01', '11', 1, '水分', 14, 30, 1, '([水分]-14)*0.01*[净重]', 1), "
+      "('01', '13', 3, '', 0, 0, 1, '5', 2), "
+      "('01', '00', 4, '', 0, 0, 0, '[结算单价]*[扣后净重]-[扣款]', 2)");
 }
 
 // The program folder: the data file and the ticket template.
 const std::string& folder() {
   static const std::string path = [] {
-    const std::string dir = std::string(STATION_BENCH_DIR) + "/modify-1m";
-    QDir().mkpath(QString::fromStdString(dir + "/票据"));
-    const QString grf = QString::fromStdString(dir + "/票据/收购票据.grf");
+    const std::string dir = bench::data_dir("modify-1m");
+    const QString grf = QString::fromStdString(bench::data_dir("modify-1m/票据") + "/收购票据.grf");
     if (!QFile::exists(grf)) QFile::copy(QStringLiteral(STATION_TICKET_TEMPLATES "/收购票据.grf"), grf);
-    const std::string p = dir + "/sgdat.dat";
-    if (exists(p)) return dir;
-    const std::string building = p + ".building";
-    ::unlink(building.c_str());
-    db::NewDataFile fresh;
-    fresh.unit_name = "基准粮库";
-    fresh.operator_name = "基准";
-    fresh.operator_password = "x";
-    std::string error;
-    if (!db::create_data_file(building, fresh, &error)) {
-      std::fprintf(stderr, "cannot make the file: %s\n", error.c_str());
-      std::exit(1);
-    }
-    std::fprintf(stderr, "building %s (once) ...\n", p.c_str());
-    sqlite3* db = nullptr;
-    check(sqlite3_open(building.c_str(), &db), db, "open");
-    exec(db, "PRAGMA synchronous=OFF; BEGIN");
-    add_price_settings(db);
-    sqlite3_stmt* t = nullptr;
-    sqlite3_stmt* v = nullptr;
-    sqlite3_stmt* pay = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO 收购数据表 (检质证号, 日期, 品名, 住址, 卡号, 电话, 姓名, 身份证号, 车种, 车牌号, "
-                             "毛重, 毛检完成, 检斤员, 手工标志, 皮重, 掺杂扣量, 净重, 扣量, 扣价, 扣款, 扣后净重, 结算单价, "
-                             "标准单价, 粮食价款, 金额, 余额, 皮检完成) VALUES (?, ?, '玉米', '五常市拉林镇红旗村三屯', "
-                             "'6222020000000000', '13900000000', ?, '230000199001010000', '四轮', '黑A12345', 30000, 1, "
-                             "'基准', 0, 10000, 100, 19900, 199, 0.02, 5, 19701, 2.28, 2.3, 44918.28, 44913.28, ?, 1)",
-                             -1, &t, nullptr),
-          db, "prepare ticket");
-    check(sqlite3_prepare_v2(db, "INSERT INTO 收购数据扩展表 (检质证号, 参数名, 参数值, 输入) VALUES (?, ?, ?, ?)", -1, &v,
-                             nullptr),
-          db, "prepare value");
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO 付款明细 (付款单号, 检质证号, 姓名, 应付金额, 实付金额, 余额) VALUES "
-                             "(?, ?, ?, 44913.28, 44913.28, 0)",
-                             -1, &pay, nullptr),
-          db, "prepare payment");
-    const char* const names[] = {"等级", "水分", "杂质", "杂质扣价", "水分扣量", "卸车费"};
-    for (int i = 1; i <= kTickets; ++i) {
-      const std::string no = ticket_no(i);
-      const bool paid = i % 10 == 0;
-      char when[32];
-      std::snprintf(when, sizeof when, "%d-%02d-%02d %02d:%02d:00", 2019 + (i / 200000), 1 + (i / 16000) % 12,
-                    1 + (i / 600) % 28, 6 + (i / 60) % 12, i % 60);
-      const std::string name = "售粮人" + std::to_string(i % 5000);
-      sqlite3_bind_text(t, 1, no.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, 2, when, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(t, 4, paid ? 0 : 44913.28);
-      check(sqlite3_step(t), db, "insert ticket");
-      sqlite3_reset(t);
-      const double values[] = {static_cast<double>(1 + i % 3), 15.0 + (i % 10) / 10.0, 2, 0.02, 199, 5};
-      for (int k = 0; k < 6; ++k) {
-        sqlite3_bind_text(v, 1, no.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(v, 2, names[k], -1, SQLITE_STATIC);
-        sqlite3_bind_double(v, 3, values[k]);
-        sqlite3_bind_int(v, 4, k < 3 ? 1 : 0);
-        check(sqlite3_step(v), db, "insert value");
-        sqlite3_reset(v);
+    bench::build_once(dir + "/sgdat.dat", [](sqlite3* db) {
+      add_price_settings(db);
+      bench::Statement t(db,
+                         std::string(bench::kTicketInsert) +
+                             "(?, ?, '玉米', '五常市拉林镇红旗村三屯', '6222020000000000', '13900000000', ?, "
+                             "'230000199001010000', '四轮', '黑A12345', 30000, 1, '基准', 0, 10000, 100, 19900, 199, "
+                             "0.02, 5, 19701, 2.28, 2.3, 44918.28, 44913.28, ?, 1)",
+                         "prepare ticket");
+      bench::Statement v(db, "INSERT INTO 收购数据扩展表 (检质证号, 参数名, 参数值, 输入) VALUES (?, ?, ?, ?)",
+                         "prepare value");
+      bench::Statement pay(db,
+                           "INSERT INTO 付款明细 (付款单号, 检质证号, 姓名, 应付金额, 实付金额, 余额) VALUES "
+                           "(?, ?, ?, 44913.28, 44913.28, 0)",
+                           "prepare payment");
+      const char* const names[] = {"等级", "水分", "杂质", "杂质扣价", "水分扣量", "卸车费"};
+      for (int i = 1; i <= kTickets; ++i) {
+        const std::string no = ticket_no(i);
+        const bool paid = i % 10 == 0;
+        char when[32];
+        std::snprintf(when, sizeof when, "%d-%02d-%02d %02d:%02d:00", 2019 + (i / 200000), 1 + (i / 16000) % 12,
+                      1 + (i / 600) % 28, 6 + (i / 60) % 12, i % 60);
+        const std::string name = "售粮人" + std::to_string(i % 5000);
+        sqlite3_bind_text(t, 1, no.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(t, 2, when, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(t, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(t, 4, paid ? 0 : 44913.28);
+        t.step("insert ticket");
+        const double values[] = {static_cast<double>(1 + i % 3), 15.0 + (i % 10) / 10.0, 2, 0.02, 199, 5};
+        for (int k = 0; k < 6; ++k) {
+          sqlite3_bind_text(v, 1, no.c_str(), -1, SQLITE_TRANSIENT);
+          sqlite3_bind_text(v, 2, names[k], -1, SQLITE_STATIC);
+          sqlite3_bind_double(v, 3, values[k]);
+          sqlite3_bind_int(v, 4, k < 3 ? 1 : 0);
+          v.step("insert value");
+        }
+        if (paid) {
+          const std::string voucher = "FK" + std::to_string(i / 10);
+          sqlite3_bind_text(pay, 1, voucher.c_str(), -1, SQLITE_TRANSIENT);
+          sqlite3_bind_text(pay, 2, no.c_str(), -1, SQLITE_TRANSIENT);
+          sqlite3_bind_text(pay, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+          pay.step("insert payment");
+        }
       }
-      if (paid) {
-        const std::string voucher = "FK" + std::to_string(i / 10);
-        sqlite3_bind_text(pay, 1, voucher.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(pay, 2, no.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(pay, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-        check(sqlite3_step(pay), db, "insert payment");
-        sqlite3_reset(pay);
-      }
-    }
-    sqlite3_finalize(t);
-    sqlite3_finalize(v);
-    sqlite3_finalize(pay);
-    exec(db, "COMMIT");
-    sqlite3_close(db);
-    if (std::rename(building.c_str(), p.c_str()) != 0) std::exit(1);
+    });
     return dir;
   }();
   return path;
 }
-
-// Every modal window returns at once; a message box is counted (none is
-// expected on these paths).
-class AnsweringDialogs : public ui::Dialogs {
- public:
-  int messages = 0;
-  int windows = 0;
-  std::string last;
-
- protected:
-  int do_message_box(const std::string& text, const std::string&, ui::Buttons, ui::Icon, QWidget*) override {
-    ++messages;
-    last = text;
-    return ui::kOk;
-  }
-  std::string do_input_box(const std::string&, const std::string&, const std::string&, bool, QWidget*) override {
-    return {};
-  }
-  std::string do_open_file(const FileRequest&, QWidget*) override { return {}; }
-  std::string do_save_file(const FileRequest&, QWidget*) override { return {}; }
-  std::optional<QColor> do_choose_colour(const QColor&, QWidget*) override { return std::nullopt; }
-  int do_run_modal(QDialog&) override {
-    ++windows;
-    return 0;
-  }
-};
 
 struct Bench {
   Bench() {
@@ -200,7 +127,9 @@ struct Bench {
     window->编辑框1->set_text(number);
     window->search_ticket();
   }
-  AnsweringDialogs dialogs;
+  // Every modal window returns at once; a message box is counted (none is
+  // expected on these paths).
+  bench::AnsweringDialogs dialogs;
   shell::Station station;
   std::unique_ptr<tickets::TicketModifyWindow> window;
 };
@@ -260,12 +189,5 @@ BENCHMARK(BM_SaveCompleteTicket)->Unit(benchmark::kMillisecond)->Iterations(2000
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ui::install_station_style(app);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv, [](QApplication& app) { ui::install_station_style(app); });
 }

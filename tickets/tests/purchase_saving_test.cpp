@@ -11,6 +11,7 @@
 
 #include "platform/report/tests/support.h"
 #include "platform/text/text.h"
+#include "testing/test_data_file.h"
 #include "tickets/tests/purchase_fixture.h"
 #include "tickets/ticket_saving.h"
 #include "tickets/windows/ticket_group.h"
@@ -59,12 +60,7 @@ class SavingTest : public PurchaseWindowTest {
   // A statement below the data layer, on a connection of our own: the
   // triggers that make one step of a save fail.
   void raw(const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path("sgdat.dat").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
+    test_data::raw_exec(path("sgdat.dat"), sql);
   }
 
   // What the three ticket tables hold, row by row.

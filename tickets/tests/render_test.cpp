@@ -2,51 +2,25 @@
 // colour window as the platform draws them (offscreen, and a real X server
 // under Xvfb) to PNG files, and checks that every caption has its glyphs.
 #include <QAbstractButton>
-#include <QDir>
 #include <QFontInfo>
-#include <QGlyphRun>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTextLayout>
-
-#include <set>
 
 #include "platform/text/text.h"
 #include "shell/windows/colour_settings_window.h"
+#include "testing/render_check.h"
 #include "tickets/tests/purchase_fixture.h"
 #include "tickets/windows/manual_weight_dialog.h"
 
 namespace purchase_test {
 namespace {
 
-// The characters of the text that no font has a glyph for.
-QString missing_glyphs(const QString& text, const QFont& font) {
-  QString missing;
-  for (const QChar c : text) {
-    if (c.isSpace()) continue;
-    QTextLayout one(QString(c), font);
-    one.beginLayout();
-    one.createLine();
-    one.endLayout();
-    for (const QGlyphRun& run : one.glyphRuns())
-      if (run.glyphIndexes().contains(0)) missing += c;
-  }
-  return missing;
-}
+using render_check::missing_glyphs;
 
 class TicketRenderTest : public PurchaseWindowTest {
  protected:
   void check(QWidget& window, const char* name) {
-    const QImage image = window.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    QDir().mkpath(STATION_RENDER_DIR);
-    const QString file = QStringLiteral(STATION_RENDER_DIR "/%1-%2.png").arg(name, QGuiApplication::platformName());
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3)
-      for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 3u) << name << " is drawn blank";
+    ASSERT_NO_FATAL_FAILURE(render_check::save_drawing(window.grab().toImage(), name));
 
     int texts = 0;
     auto expect_glyphs = [&](const QString& text, const QFont& font, const QString& where) {

@@ -1,19 +1,12 @@
 // Draws the scale windows as a clerk sees them (the offscreen platform, and
 // a real X server under Xvfb) to PNG files, with a reading on the display,
 // and checks that every caption's characters have glyphs.
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QDir>
 #include <QFontInfo>
-#include <QGlyphRun>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QTextLayout>
 
 #include <memory>
-#include <set>
 
 #include "shell/windows/program.h"
+#include "testing/render_check.h"
 #include "tickets/tests/scale_fixture.h"
 #include "tickets/windows/registration.h"
 #include "tickets/windows/scale_import_window.h"
@@ -26,49 +19,15 @@ namespace {
 
 using test_pty::wait_until;
 
-bool has_every_glyph(const QString& text, const QFont& font) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  layout.createLine();
-  layout.endLayout();
-  int glyphs = 0;
-  for (const QGlyphRun& run : layout.glyphRuns()) {
-    for (quint32 index : run.glyphIndexes()) {
-      if (index == 0) return false;
-      ++glyphs;
-    }
-  }
-  return glyphs > 0;
-}
-
 class ScaleRenderTest : public ScaleWindowTest {
  protected:
   void check(QWidget& window, const char* name) {
-    const QImage image = window.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    QDir().mkpath(STATION_RENDER_DIR);
-    const QString file =
-        QStringLiteral(STATION_RENDER_DIR "/%1-%2.png").arg(QString::fromLatin1(name), QGuiApplication::platformName());
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3) {
-      for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
-    }
-    EXPECT_GT(colours.size(), 3u) << name << " is drawn blank";
-    std::vector<std::pair<QString, QFont>> texts;
-    for (QLabel* label : window.findChildren<QLabel*>()) {
-      if (!label->text().isEmpty()) texts.emplace_back(label->text(), label->font());
-    }
-    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
-      if (!button->text().isEmpty()) texts.emplace_back(button->text(), button->font());
-    }
-    for (QComboBox* combo : window.findChildren<QComboBox*>()) {
-      for (int i = 0; i < combo->count(); ++i) texts.emplace_back(combo->itemText(i), combo->font());
-    }
+    ASSERT_NO_FATAL_FAILURE(render_check::save_drawing(window.grab().toImage(), name));
+    const auto texts = render_check::captions(window);
     EXPECT_FALSE(texts.empty());
     for (const auto& [text, font] : texts) {
-      EXPECT_TRUE(has_every_glyph(text, font)) << name << ": \"" << text.toStdString() << "\" in "
-                                               << QFontInfo(font).family().toStdString();
+      EXPECT_EQ(render_check::missing_glyphs(text, font).toStdString(), "")
+          << name << ": \"" << text.toStdString() << "\" in " << QFontInfo(font).family().toStdString();
     }
   }
 };

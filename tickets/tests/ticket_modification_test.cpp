@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/db/connection.h"
-#include "platform/db/setup.h"
+#include "testing/test_data_file.h"
 
 namespace {
 
@@ -33,14 +33,7 @@ class ModificationCoreTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     path_ = dir_.filePath("sgdat.dat").toStdString();
-    db::NewDataFile file;
-    file.unit_name = "测试粮库";
-    file.operator_name = "张三";
-    file.operator_password = "secret";
-    file.older_schema = older();
-    std::string error;
-    ASSERT_TRUE(db::create_data_file(path_, file, &error)) << error;
-    ASSERT_TRUE(db_.open(path_, file.data_password)) << db_.last_error();
+    ASSERT_NO_FATAL_FAILURE(test_data::create_and_open(db_, path_, older()));
     tickets::store::GrossRow g;
     g.number = "J1";
     g.date = QDateTime(QDate(2024, 3, 5), QTime(8, 0));
@@ -52,16 +45,7 @@ class ModificationCoreTest : public ::testing::TestWithParam<bool> {
   bool older() const { return GetParam(); }
 
   Rows rows(const std::string& sql) {
-    Rows out;
-    const int h = db_.query(sql);
-    EXPECT_NE(h, 0) << sql << ": " << db_.last_error();
-    for (; !db_.is_eof(h); db_.move_next(h)) {
-      std::vector<std::string> row;
-      for (int i = 1; i <= db_.field_count(h); ++i) row.push_back(db_.field(h, i).as_text());
-      out.push_back(std::move(row));
-    }
-    db_.close_recordset(h);
-    return out;
+    return test_data::rows(db_, sql);
   }
 
   static tickets::ModifiedTicket complete_ticket() {

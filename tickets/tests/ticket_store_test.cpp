@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/db/connection.h"
-#include "platform/db/setup.h"
 #include "platform/text/text.h"
+#include "testing/test_data_file.h"
 #include "tickets/numbering.h"
 #include "tickets/ticket_store.h"
 
@@ -28,27 +28,11 @@ class TicketStoreTest : public ::testing::Test {
   void open_new(bool older) {
     db_.close();
     path_ = dir_.filePath(older ? "older.dat" : "sgdat.dat").toStdString();
-    db::NewDataFile file;
-    file.unit_name = "测试粮库";
-    file.operator_name = "张三";
-    file.operator_password = "secret";
-    file.older_schema = older;
-    std::string error;
-    ASSERT_TRUE(db::create_data_file(path_, file, &error)) << error;
-    ASSERT_TRUE(db_.open(path_, file.data_password)) << db_.last_error();
+    ASSERT_NO_FATAL_FAILURE(test_data::create_and_open(db_, path_, older));
   }
 
   Rows rows(const std::string& sql, const db::Params& params = {}) {
-    Rows out;
-    const int h = db_.query(sql, params);
-    EXPECT_NE(h, 0) << sql << ": " << db_.last_error();
-    for (; !db_.is_eof(h); db_.move_next(h)) {
-      std::vector<std::string> row;
-      for (int i = 1; i <= db_.field_count(h); ++i) row.push_back(db_.field(h, i).as_text());
-      out.push_back(std::move(row));
-    }
-    db_.close_recordset(h);
-    return out;
+    return test_data::rows(db_, sql, params);
   }
 
   static store::GrossRow gross(const std::string& number, const QDateTime& when = QDateTime(QDate(2024, 3, 5),

@@ -8,17 +8,17 @@
 // (STATION_BENCH_DIR); later runs reuse it.
 #include "platform/db/connection.h"
 #include "platform/db/setup.h"
+#include "testing/bench_data.h"
+#include "testing/bench_main.h"
 #include "upgrade_tool/upgrade.h"
 #include "upgrade_tool/upgrade_window.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDir>
 
 #include <chrono>
 #include <cstdio>
@@ -32,88 +32,46 @@ constexpr int kTickets = 1000000;
 constexpr const char* kPassword = "kqm3857";
 constexpr const char* kDone = "开始升级数据库表...\r\n修改品种表完成\r\n修改收购数据表完成\r\n";
 
-bool exists(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
-
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
 // The older file with 1,000,000 complete tickets and two parameter rows
 // each, made on the first run.
 const std::string& older_file() {
-  static const std::string path = [] {
-    const std::string dir = STATION_BENCH_DIR;
-    QDir().mkpath(QString::fromStdString(dir));
-    const std::string p = dir + "/older-tickets-1m.dat";
-    if (exists(p)) return p;
-    const std::string building = p + ".building";
-    ::unlink(building.c_str());
-    db::NewDataFile fresh;
-    fresh.unit_name = "基准粮库";
-    fresh.operator_name = "基准";
-    fresh.operator_password = "x";
-    fresh.older_schema = true;
-    std::string error;
-    if (!db::create_data_file(building, fresh, &error)) {
-      std::fprintf(stderr, "cannot make the file: %s\n", error.c_str());
-      std::exit(1);
-    }
-    std::fprintf(stderr, "building %s (once) ...\n", p.c_str());
-    sqlite3* db = nullptr;
-    check(sqlite3_open(building.c_str(), &db), db, "open");
-    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
-    check(sqlite3_exec(db,
-                       "INSERT INTO 品种表 VALUES ('01', '玉米', 1, 2, '玉米.grf', '', 0, 0, '1.2;1.18;1.16');"
-                       "INSERT INTO 品种表 VALUES ('02', '大豆', 1, 1, '', '', 0, 0, '')",
-                       nullptr, nullptr, nullptr),
-          db, "varieties");
-    sqlite3_stmt* t = nullptr;
-    sqlite3_stmt* v = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO 收购数据表 (检质证号, 日期, 品名, 住址, 卡号, 电话, 姓名, 身份证号, 车种, 车牌号, "
-                             "毛重, 毛检完成, 检斤员, 手工标志, 皮重, 掺杂扣量, 净重, 扣量, 扣价, 扣款, 扣后净重, 结算单价, "
-                             "标准单价, 金额, 余额, 皮检完成) VALUES (?, ?, '玉米', '五常市拉林镇红旗村三屯', "
-                             "'6222020000000000', '13900000000', ?, '230000199001010000', '四轮', '黑A12345', 30000, 1, "
-                             "'基准', 0, 10000, 100, 19900, 200, 0.02, 5, 19700, 1.2, 1.22, 23635, 23635, 1)",
-                             -1, &t, nullptr),
-          db, "prepare ticket");
-    check(sqlite3_prepare_v2(db, "INSERT INTO 收购数据扩展表 (检质证号, 参数名, 参数值, 输入) VALUES (?, ?, ?, 1)", -1, &v,
-                             nullptr),
-          db, "prepare value");
-    for (int i = 1; i <= kTickets; ++i) {
-      char no[32];
-      std::snprintf(no, sizeof no, "2024%06d", i);
-      char when[32];
-      std::snprintf(when, sizeof when, "2024-%02d-%02d %02d:%02d:00", 1 + (i / 100000) % 12, 1 + (i / 4000) % 28,
-                    6 + (i / 60) % 12, i % 60);
-      const std::string name = "售粮人" + std::to_string(i % 5000);
-      sqlite3_bind_text(t, 1, no, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, 2, when, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(t, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-      check(sqlite3_step(t), db, "insert ticket");
-      sqlite3_reset(t);
-      const char* names[] = {"等级", "水分"};
-      for (int k = 0; k < 2; ++k) {
-        sqlite3_bind_text(v, 1, no, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(v, 2, names[k], -1, SQLITE_STATIC);
-        sqlite3_bind_double(v, 3, k == 0 ? 1 + i % 3 : 14.0 + (i % 10) / 10.0);
-        check(sqlite3_step(v), db, "insert value");
-        sqlite3_reset(v);
-      }
-    }
-    sqlite3_finalize(t);
-    sqlite3_finalize(v);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-    if (std::rename(building.c_str(), p.c_str()) != 0) std::exit(1);
-    return p;
-  }();
+  static const std::string path = bench::build_once(
+      bench::data_dir() + "/older-tickets-1m.dat",
+      [](sqlite3* db) {
+        bench::exec(db,
+                    "INSERT INTO 品种表 VALUES ('01', '玉米', 1, 2, '玉米.grf', '', 0, 0, '1.2;1.18;1.16');"
+                    "INSERT INTO 品种表 VALUES ('02', '大豆', 1, 1, '', '', 0, 0, '')");
+        bench::Statement t(
+            db,
+            "INSERT INTO 收购数据表 (检质证号, 日期, 品名, 住址, 卡号, 电话, 姓名, 身份证号, 车种, 车牌号, "
+            "毛重, 毛检完成, 检斤员, 手工标志, 皮重, 掺杂扣量, 净重, 扣量, 扣价, 扣款, 扣后净重, 结算单价, "
+            "标准单价, 金额, 余额, 皮检完成) VALUES (?, ?, '玉米', '五常市拉林镇红旗村三屯', "
+            "'6222020000000000', '13900000000', ?, '230000199001010000', '四轮', '黑A12345', 30000, 1, "
+            "'基准', 0, 10000, 100, 19900, 200, 0.02, 5, 19700, 1.2, 1.22, 23635, 23635, 1)",
+            "prepare ticket");
+        bench::Statement v(db, "INSERT INTO 收购数据扩展表 (检质证号, 参数名, 参数值, 输入) VALUES (?, ?, ?, 1)",
+                           "prepare value");
+        for (int i = 1; i <= kTickets; ++i) {
+          char no[32];
+          std::snprintf(no, sizeof no, "2024%06d", i);
+          char when[32];
+          std::snprintf(when, sizeof when, "2024-%02d-%02d %02d:%02d:00", 1 + (i / 100000) % 12, 1 + (i / 4000) % 28,
+                        6 + (i / 60) % 12, i % 60);
+          const std::string name = "售粮人" + std::to_string(i % 5000);
+          sqlite3_bind_text(t, 1, no, -1, SQLITE_TRANSIENT);
+          sqlite3_bind_text(t, 2, when, -1, SQLITE_TRANSIENT);
+          sqlite3_bind_text(t, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+          t.step("insert ticket");
+          const char* names[] = {"等级", "水分"};
+          for (int k = 0; k < 2; ++k) {
+            sqlite3_bind_text(v, 1, no, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(v, 2, names[k], -1, SQLITE_STATIC);
+            sqlite3_bind_double(v, 3, k == 0 ? 1 + i % 3 : 14.0 + (i % 10) / 10.0);
+            v.step("insert value");
+          }
+        }
+      },
+      bench::bench_unit_file(/*older_schema=*/true));
   return path;
 }
 
@@ -176,13 +134,8 @@ BENCHMARK(BM_UpgradeOlderFile_RowTestOn)->UseManualTime()->Iterations(3)->Unit(b
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::fprintf(stderr, "file: %s, %lld bytes\n", older_file().c_str(),
-               static_cast<long long>(std::filesystem::file_size(older_file())));
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv, [](QApplication&) {
+    std::fprintf(stderr, "file: %s, %lld bytes\n", older_file().c_str(),
+                 static_cast<long long>(std::filesystem::file_size(older_file())));
+  });
 }

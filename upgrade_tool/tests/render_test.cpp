@@ -2,38 +2,18 @@
 // X server under Xvfb) to PNG files, before and after an upgrade, and checks
 // that every character it shows has a glyph in the font used.
 #include <QApplication>
-#include <QDir>
 #include <QFontInfo>
-#include <QGlyphRun>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "platform/ui/style.h"
+#include "testing/render_check.h"
 #include "upgrade_test_files.h"
 #include "upgrade_tool/upgrade_window.h"
 
 namespace {
-
-// The characters of the text that the font has no glyph for.
-QString missing_glyphs(const QString& text, const QFont& font) {
-  QString missing;
-  for (const QChar c : text) {
-    if (c.isSpace()) continue;
-    QTextLayout one(QString(c), font);
-    one.beginLayout();
-    one.createLine();
-    one.endLayout();
-    for (const QGlyphRun& run : one.glyphRuns())
-      if (run.glyphIndexes().contains(0)) missing += c;
-  }
-  return missing;
-}
 
 class RenderTest : public ::testing::Test {
  protected:
@@ -41,22 +21,16 @@ class RenderTest : public ::testing::Test {
 
   void check(upgrade_tool::UpgradeWindow& window, const char* name) {
     const QImage image = window.grab().toImage();
-    ASSERT_FALSE(image.isNull());
+    ASSERT_NO_FATAL_FAILURE(render_check::save_drawing(image, name));
     EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(380, 250));
-    QDir().mkpath(QStringLiteral(STATION_RENDER_DIR));
-    const QString file = QStringLiteral(STATION_RENDER_DIR "/%1-%2.png").arg(name, QGuiApplication::platformName());
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3)
-      for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 3u) << name << " is drawn blank";
 
     EXPECT_EQ(QFontInfo(window.编辑框2->font()).family().toStdString(), ui::kStationFontFamily);
     for (const auto& [text, font] : std::vector<std::pair<QString, QFont>>{
              {window.按钮2->text(), window.按钮2->font()},
              {window.编辑框1->text(), window.编辑框1->font()},
              {window.编辑框2->toPlainText(), window.编辑框2->font()}})
-      EXPECT_EQ(missing_glyphs(text, font).toStdString(), "") << name << ": \"" << text.toStdString() << "\"";
+      EXPECT_EQ(render_check::missing_glyphs(text, font).toStdString(), "")
+          << name << ": \"" << text.toStdString() << "\"";
   }
 };
 

@@ -6,12 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "formulas/windows/registration.h"
-#include "outbound/windows/registration.h"
-#include "payments/windows/registration.h"
+#include "apps/station/subsystems.h"
 #include "shell/windows/program.h"
 #include "shell/windows/system_settings_window.h"
-#include "tickets/windows/registration.h"
 
 namespace {
 
@@ -20,13 +17,7 @@ using Item = std::pair<std::string, std::string>;
 TEST(StationAssembly, EveryMenuItemWithAWindowHasExactlyOneEntry) {
   shell::Program program;
   // Each registration adds its items once; a second entry would throw.
-  ASSERT_NO_THROW({
-    shell::register_windows(program);
-    formulas::register_windows(program);
-    tickets::register_windows(program);
-    payments::register_windows(program);
-    outbound::register_windows(program);
-  });
+  ASSERT_NO_THROW(station_program::register_every_subsystem(program));
 
   const std::set<Item> wired = {
       {"收购入库", "入库检斤"},

@@ -6,13 +6,11 @@
 #include "platform/db/connection.h"
 #include "platform/db/setup.h"
 #include "platform/text/text.h"
+#include "testing/bench_data.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -30,53 +28,17 @@ std::string ticket_no(int i) {
   return buf;
 }
 
-bool exists(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
-
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
 // The 1M-ticket file, made on the first run.
 const std::string& big_file() {
-  static const std::string path = [] {
-    const std::string dir = STATION_BENCH_DIR;
-    QDir().mkpath(QString::fromStdString(dir));
-    const std::string p = dir + "/tickets-1m.dat";
-    if (exists(p)) return p;
-    const std::string building = p + ".building";
-    ::unlink(building.c_str());
-    db::NewDataFile fresh;
-    fresh.unit_name = "基准粮库";
-    fresh.operator_name = "基准";
-    fresh.operator_password = "x";
-    std::string error;
-    if (!db::create_data_file(building, fresh, &error)) {
-      std::fprintf(stderr, "cannot make the file: %s\n", error.c_str());
-      std::exit(1);
-    }
-    std::fprintf(stderr, "building %s (once) ...\n", p.c_str());
-    sqlite3* db = nullptr;
-    check(sqlite3_open(building.c_str(), &db), db, "open");
-    check(sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
-    sqlite3_stmt* t = nullptr;
-    sqlite3_stmt* v = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO 收购数据表 (检质证号, 日期, 品名, 住址, 卡号, 电话, 姓名, 身份证号, 车种, 车牌号, "
-                             "毛重, 毛检完成, 检斤员, 手工标志, 皮重, 掺杂扣量, 净重, 扣量, 扣价, 扣款, 扣后净重, 结算单价, "
-                             "标准单价, 粮食价款, 金额, 余额, 皮检完成) VALUES (?, ?, '玉米', '五常市拉林镇红旗村三屯', "
-                             "'6222020000000000', '13900000000', ?, '230000199001010000', '四轮', '黑A12345', 30000, 1, "
-                             "'基准', 0, 10000, 100, 19900, 200, 0.02, 5, 19700, 1.2, 1.22, 23640, 23635, 0, 1)",
-                             -1, &t, nullptr),
-          db, "prepare ticket");
-    check(sqlite3_prepare_v2(db, "INSERT INTO 收购数据扩展表 (检质证号, 参数名, 参数值, 输入) VALUES (?, ?, ?, 1)", -1, &v,
-                             nullptr),
-          db, "prepare value");
+  static const std::string path = bench::build_once(bench::data_dir() + "/tickets-1m.dat", [](sqlite3* db) {
+    bench::Statement t(db,
+                       std::string(bench::kTicketInsert) +
+                           "(?, ?, '玉米', '五常市拉林镇红旗村三屯', '6222020000000000', '13900000000', ?, "
+                           "'230000199001010000', '四轮', '黑A12345', 30000, 1, '基准', 0, 10000, 100, 19900, 200, "
+                           "0.02, 5, 19700, 1.2, 1.22, 23640, 23635, 0, 1)",
+                       "prepare ticket");
+    bench::Statement v(db, "INSERT INTO 收购数据扩展表 (检质证号, 参数名, 参数值, 输入) VALUES (?, ?, ?, 1)",
+                       "prepare value");
     for (int i = 1; i <= kTickets; ++i) {
       const std::string no = ticket_no(i);
       char when[32];
@@ -86,24 +48,16 @@ const std::string& big_file() {
       sqlite3_bind_text(t, 1, no.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(t, 2, when, -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(t, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-      check(sqlite3_step(t), db, "insert ticket");
-      sqlite3_reset(t);
+      t.step("insert ticket");
       const char* names[] = {"等级", "水分"};
       for (int k = 0; k < 2; ++k) {
         sqlite3_bind_text(v, 1, no.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(v, 2, names[k], -1, SQLITE_STATIC);
         sqlite3_bind_double(v, 3, k == 0 ? 1 + i % 3 : 14.0 + (i % 10) / 10.0);
-        check(sqlite3_step(v), db, "insert value");
-        sqlite3_reset(v);
+        v.step("insert value");
       }
     }
-    sqlite3_finalize(t);
-    sqlite3_finalize(v);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-    if (std::rename(building.c_str(), p.c_str()) != 0) std::exit(1);
-    return p;
-  }();
+  });
   return path;
 }
 
@@ -145,7 +99,7 @@ void BM_Lookup_RawSqlite(benchmark::State& state) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(big_file().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_stmt* st = nullptr;
-  check(sqlite3_prepare_v3(db, kLookup, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr), db, "prepare");
+  bench::check(sqlite3_prepare_v3(db, kLookup, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr), db, "prepare");
   Keys keys(static_cast<int>(state.range(0)));
   double sum = 0;
   for (auto _ : state) {
@@ -225,9 +179,9 @@ void BM_InsertTicket_RawSqlite(benchmark::State& state) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(big_file().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_stmt *begin = nullptr, *commit = nullptr, *ins = nullptr;
-  check(sqlite3_prepare_v3(db, "BEGIN IMMEDIATE", -1, SQLITE_PREPARE_PERSISTENT, &begin, nullptr), db, "begin");
-  check(sqlite3_prepare_v3(db, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit, nullptr), db, "commit");
-  check(sqlite3_prepare_v3(db, kInsert, -1, SQLITE_PREPARE_PERSISTENT, &ins, nullptr), db, "insert");
+  bench::check(sqlite3_prepare_v3(db, "BEGIN IMMEDIATE", -1, SQLITE_PREPARE_PERSISTENT, &begin, nullptr), db, "begin");
+  bench::check(sqlite3_prepare_v3(db, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit, nullptr), db, "commit");
+  bench::check(sqlite3_prepare_v3(db, kInsert, -1, SQLITE_PREPARE_PERSISTENT, &ins, nullptr), db, "insert");
   long long i = 0;
   for (auto _ : state) {
     sqlite3_step(begin);

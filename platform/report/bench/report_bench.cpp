@@ -6,6 +6,7 @@
 #include "platform/report/display_viewer.h"
 #include "platform/report/detail/document.h"
 #include "platform/report/report.h"
+#include "testing/bench_main.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -190,10 +191,5 @@ BENCHMARK(BM_DataFilePdf10000Rows)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_with_application(argc, argv);
 }

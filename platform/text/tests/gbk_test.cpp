@@ -165,4 +165,19 @@ TEST(GbkPrefix, NeverSplitsACharacter) {
   }
 }
 
+TEST(LastCharacters, CountsCharactersNotBytes) {
+  struct Case {
+    std::string utf8;
+    std::size_t count;
+    std::string last;
+  };
+  const std::vector<Case> cases = {
+      {"JH0012", 4, "0012"}, {"出库单12", 3, "单12"}, {"出库单", 2, "库单"}, {"😀x", 1, "x"},
+      {"😀x", 2, "😀x"},     {"ab", 5, "ab"},          {"ab", 0, ""},        {"", 3, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::last_characters(c.utf8, c.count), c.last) << c.utf8 << " / " << c.count;
+  }
+}
+
 }  // namespace
