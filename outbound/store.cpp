@@ -320,17 +320,7 @@ UnitDeletion delete_transport_unit(db::Connection& db, long long id) {
     }
     return true;
   });
-  switch (result) {
-    case db::TransactionResult::Committed:
-      return UnitDeletion::kDeleted;
-    case db::TransactionResult::BeginFailed:
-      return UnitDeletion::kBeginFailed;
-    case db::TransactionResult::BodyFailed:
-      return failed;
-    case db::TransactionResult::CommitFailed:
-      break;
-  }
-  return UnitDeletion::kCommitFailed;
+  return db::outcome_of(result, UnitDeletion::kDeleted, UnitDeletion::kBeginFailed, failed, UnitDeletion::kCommitFailed);
 }
 
 // ---- 车辆 ------------------------------------------------------------------------
@@ -453,17 +443,7 @@ bool add_to_plan(db::Connection& db, const std::string& plan_number, double chan
 }
 
 TicketSave saved_or_failed(db::TransactionResult result, TicketSave failed) {
-  switch (result) {
-    case db::TransactionResult::Committed:
-      return TicketSave::kSaved;
-    case db::TransactionResult::BeginFailed:
-      return TicketSave::kBeginFailed;
-    case db::TransactionResult::BodyFailed:
-      return failed;
-    case db::TransactionResult::CommitFailed:
-      break;
-  }
-  return TicketSave::kCommitFailed;
+  return db::outcome_of(result, TicketSave::kSaved, TicketSave::kBeginFailed, failed, TicketSave::kCommitFailed);
 }
 
 constexpr const char* kInsertTareStatement =
@@ -607,17 +587,7 @@ TicketDeletion delete_ticket(db::Connection& db, long long id) {
     failed = TicketDeletion::kPlanFailed;
     return add_to_plan(db, plan_number, -static_cast<double>(whole_kilograms(net)));
   });
-  switch (result) {
-    case db::TransactionResult::Committed:
-      return TicketDeletion::kDeleted;
-    case db::TransactionResult::BeginFailed:
-      return TicketDeletion::kBeginFailed;
-    case db::TransactionResult::BodyFailed:
-      return failed;
-    case db::TransactionResult::CommitFailed:
-      break;
-  }
-  return TicketDeletion::kCommitFailed;
+  return db::outcome_of(result, TicketDeletion::kDeleted, TicketDeletion::kBeginFailed, failed, TicketDeletion::kCommitFailed);
 }
 
 }  // namespace outbound::store

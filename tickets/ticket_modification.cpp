@@ -143,20 +143,7 @@ ModifySaveResult save_modified_ticket(db::Connection& db, const ModifiedTicket& 
     }
     return true;
   });
-  switch (done) {
-    case db::TransactionResult::Committed:
-      result.step = Step::saved;
-      break;
-    case db::TransactionResult::BeginFailed:
-      result.step = Step::begin_failed;
-      break;
-    case db::TransactionResult::BodyFailed:
-      result.step = failed;
-      break;
-    case db::TransactionResult::CommitFailed:
-      result.step = Step::commit_failed;
-      break;
-  }
+  result.step = db::outcome_of(done, Step::saved, Step::begin_failed, failed, Step::commit_failed);
   return result;
 }
 
@@ -226,17 +213,7 @@ DeleteStep delete_ticket(db::Connection& db, std::string_view number) {
     }
     return true;
   });
-  switch (done) {
-    case db::TransactionResult::Committed:
-      return DeleteStep::deleted;
-    case db::TransactionResult::BeginFailed:
-      return DeleteStep::begin_failed;
-    case db::TransactionResult::BodyFailed:
-      return failed;
-    case db::TransactionResult::CommitFailed:
-      break;
-  }
-  return DeleteStep::commit_failed;
+  return db::outcome_of(done, DeleteStep::deleted, DeleteStep::begin_failed, failed, DeleteStep::commit_failed);
 }
 
 SaveMessage delete_message(DeleteStep step, const std::string& number) {

@@ -71,19 +71,7 @@ GrossSaveResult save_gross_ticket(db::Connection& db, const GrossTicket& ticket)
     }
     return true;
   });
-  switch (done) {
-    case db::TransactionResult::Committed:
-      result.step = Step::saved;
-      break;
-    case db::TransactionResult::BeginFailed:
-      result.step = Step::begin_failed;
-      break;
-    case db::TransactionResult::BodyFailed:
-      break;
-    case db::TransactionResult::CommitFailed:
-      result.step = Step::commit_failed;
-      break;
-  }
+  result.step = db::outcome_of(done, Step::saved, Step::begin_failed, result.step, Step::commit_failed);
   return result;
 }
 
@@ -132,17 +120,7 @@ TareSaveStep save_tare_ticket(db::Connection& db, const TareTicket& ticket, bool
     }
     return true;
   });
-  switch (done) {
-    case db::TransactionResult::Committed:
-      return TareSaveStep::saved;
-    case db::TransactionResult::BeginFailed:
-      return TareSaveStep::begin_failed;
-    case db::TransactionResult::BodyFailed:
-      return failed;
-    case db::TransactionResult::CommitFailed:
-      break;
-  }
-  return TareSaveStep::commit_failed;
+  return db::outcome_of(done, TareSaveStep::saved, TareSaveStep::begin_failed, failed, TareSaveStep::commit_failed);
 }
 
 // ---- the clerk's messages ---------------------------------------------------------

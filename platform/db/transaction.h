@@ -17,6 +17,25 @@ enum class TransactionResult { Committed, BeginFailed, BodyFailed, CommitFailed 
 // fails leave the file as it was (rolled back).
 TransactionResult run_in_transaction(Connection& db, const std::function<bool()>& body);
 
+// The result in a caller's own terms: `committed`, `begin_failed` and
+// `commit_failed` for those, and for a body that gave up what it set in
+// `body_failed`.
+template <typename Outcome>
+Outcome outcome_of(TransactionResult result, Outcome committed, Outcome begin_failed, Outcome body_failed,
+                   Outcome commit_failed) {
+  switch (result) {
+    case TransactionResult::Committed:
+      return committed;
+    case TransactionResult::BeginFailed:
+      return begin_failed;
+    case TransactionResult::BodyFailed:
+      return body_failed;
+    case TransactionResult::CommitFailed:
+      break;
+  }
+  return commit_failed;
+}
+
 struct Step {
   std::string_view sql;
   Params params;
