@@ -115,23 +115,31 @@ bool insert_gross_ticket(db::Connection& db, const GrossRow& g) {
        g.gross, true, g.weigher, g.manual});
 }
 
+namespace {
+
+// The tare's results as SET assignments, for a statement that already sets
+// one column; 粮食价款 only with `with_grain_value`. Column names from this
+// fixed list only; the values are parameters.
+void append_tare_results(std::string& sql, db::Params& params, const TareResults& r, bool with_grain_value) {
+  sql += ", 皮重 = ?, 掺杂扣量 = ?, 净重 = ?, 扣量 = ?, 扣价 = ?, 扣款 = ?, 扣后净重 = ?, 结算单价 = ?, 标准单价 = ?";
+  params.insert(params.end(), {r.tare, r.impurity, r.net, r.weight_deduction, r.price_deduction, r.money_deduction,
+                               r.net_after_deductions, r.settlement_price, r.standard_price});
+  if (with_grain_value) {
+    sql += ", 粮食价款 = ?";
+    params.emplace_back(r.grain_value);
+  }
+  sql += ", 金额 = ?, 余额 = ?";
+  params.insert(params.end(), {r.amount, r.amount});
+}
+
+}  // namespace
+
 long long complete_ticket(db::Connection& db, const TareRow& t, bool with_grain_value) {
-  db::Params params = {t.plate,           t.card,
-                       t.tare,            t.impurity,
-                       t.net,             t.weight_deduction,
-                       t.price_deduction, t.money_deduction,
-                       t.net_after_deductions, t.settlement_price,
-                       t.standard_price};
-  if (with_grain_value) params.emplace_back(t.grain_value);
-  params.insert(params.end(), {t.amount, t.manual, t.amount, t.number});
-  const char* const sql =
-      with_grain_value
-          ? "UPDATE 收购数据表 SET 车牌号 = ?, 卡号 = ?, 皮重 = ?, 掺杂扣量 = ?, 净重 = ?, 扣量 = ?, 扣价 = ?, "
-            "扣款 = ?, 扣后净重 = ?, 结算单价 = ?, 标准单价 = ?, 粮食价款 = ?, 金额 = ?, 皮检完成 = TRUE, "
-            "手工标志 = ?, 余额 = ? WHERE 检质证号 = ?"
-          : "UPDATE 收购数据表 SET 车牌号 = ?, 卡号 = ?, 皮重 = ?, 掺杂扣量 = ?, 净重 = ?, 扣量 = ?, 扣价 = ?, "
-            "扣款 = ?, 扣后净重 = ?, 结算单价 = ?, 标准单价 = ?, 金额 = ?, 皮检完成 = TRUE, "
-            "手工标志 = ?, 余额 = ? WHERE 检质证号 = ?";
+  std::string sql = "UPDATE 收购数据表 SET 车牌号 = ?, 卡号 = ?, 手工标志 = ?, 皮检完成 = TRUE";
+  db::Params params = {t.plate, t.card, t.manual};
+  append_tare_results(sql, params, t, with_grain_value);
+  sql += " WHERE 检质证号 = ?";
+  params.emplace_back(t.number);
   return changed_or_failed(db, db.execute(sql, params));
 }
 
@@ -143,17 +151,7 @@ long long update_modified_ticket(db::Connection& db, std::string_view old_number
       "车牌号 = ?, 毛重 = ?";
   db::Params params = {m.number, m.variety, m.address, m.card, m.phone, m.name, m.id_number, m.vehicle_type,
                        m.plate,  m.gross};
-  if (tare_done) {
-    sql += ", 皮重 = ?, 掺杂扣量 = ?, 净重 = ?, 扣量 = ?, 扣价 = ?, 扣款 = ?, 扣后净重 = ?, 结算单价 = ?, 标准单价 = ?";
-    params.insert(params.end(), {m.tare, m.impurity, m.net, m.weight_deduction, m.price_deduction,
-                                 m.money_deduction, m.net_after_deductions, m.settlement_price, m.standard_price});
-    if (with_grain_value) {
-      sql += ", 粮食价款 = ?";
-      params.emplace_back(m.grain_value);
-    }
-    sql += ", 金额 = ?, 余额 = ?";
-    params.insert(params.end(), {m.amount, m.amount});
-  }
+  if (tare_done) append_tare_results(sql, params, m, with_grain_value);
   sql += ", 修改标志 = TRUE WHERE 检质证号 = ?";
   params.emplace_back(old_number);
   return changed_or_failed(db, db.execute(sql, params));

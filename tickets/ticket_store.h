@@ -99,46 +99,9 @@ struct GrossRow {
 };
 bool insert_gross_ticket(db::Connection& db, const GrossRow& row);
 
-// What the tare save writes into the pending ticket; 皮检完成 is written TRUE
-// and 余额 takes 金额.
-struct TareRow {
-  std::string number;  // 检质证号: the ticket to complete
-  std::string plate;   // 车牌号
-  std::string card;    // 卡号
-  double tare = 0;               // 皮重
-  double impurity = 0;           // 掺杂扣量
-  double net = 0;                // 净重
-  double weight_deduction = 0;   // 扣量
-  double price_deduction = 0;    // 扣价
-  double money_deduction = 0;    // 扣款
-  double net_after_deductions = 0;  // 扣后净重
-  double settlement_price = 0;      // 结算单价
-  double standard_price = 0;        // 标准单价
-  double grain_value = 0;           // 粮食价款
-  double amount = 0;                // 金额 and 余额
-  bool manual = false;              // 手工标志
-};
-
-// Completes the ticket. `with_grain_value` is the build's schema fact
-// (shell::SchemaFact): a file of the older build has no 粮食价款, and the
-// statement then leaves it out; the file is never probed for it. Gives the
-// number of rows changed (0 when no ticket has that number), -1 on failure.
-long long complete_ticket(db::Connection& db, const TareRow& row, bool with_grain_value);
-
-// What the modification save writes into a ticket: a new 检质证号, the seller
-// and vehicle columns and 毛重 always; with the tare done also the weights,
-// the deduction totals, the prices and the amount (金额 and 余额).
-struct ModifiedRow {
-  std::string number;        // 检质证号: the ticket's number after the save
-  std::string variety;       // 品名
-  std::string address;       // 住址
-  std::string card;          // 卡号
-  std::string phone;         // 电话
-  std::string name;          // 姓名
-  std::string id_number;     // 身份证号
-  std::string vehicle_type;  // 车种
-  std::string plate;         // 车牌号
-  double gross = 0;          // 毛重
+// The columns a ticket takes from its tare: the weights, the deduction
+// totals, the prices and the amount, which 金额 and 余额 both take.
+struct TareResults {
   double tare = 0;                  // 皮重
   double impurity = 0;              // 掺杂扣量
   double net = 0;                   // 净重
@@ -150,6 +113,35 @@ struct ModifiedRow {
   double standard_price = 0;        // 标准单价
   double grain_value = 0;           // 粮食价款
   double amount = 0;                // 金额 and 余额
+};
+
+// What the tare save writes into the pending ticket; 皮检完成 is written TRUE.
+struct TareRow : TareResults {
+  std::string number;    // 检质证号: the ticket to complete
+  std::string plate;     // 车牌号
+  std::string card;      // 卡号
+  bool manual = false;   // 手工标志
+};
+
+// Completes the ticket. `with_grain_value` is the build's schema fact
+// (shell::SchemaFact): a file of the older build has no 粮食价款, and the
+// statement then leaves it out; the file is never probed for it. Gives the
+// number of rows changed (0 when no ticket has that number), -1 on failure.
+long long complete_ticket(db::Connection& db, const TareRow& row, bool with_grain_value);
+
+// What the modification save writes into a ticket: a new 检质证号, the seller
+// and vehicle columns and 毛重 always; with the tare done also its results.
+struct ModifiedRow : TareResults {
+  std::string number;        // 检质证号: the ticket's number after the save
+  std::string variety;       // 品名
+  std::string address;       // 住址
+  std::string card;          // 卡号
+  std::string phone;         // 电话
+  std::string name;          // 姓名
+  std::string id_number;     // 身份证号
+  std::string vehicle_type;  // 车种
+  std::string plate;         // 车牌号
+  double gross = 0;          // 毛重
 };
 
 // Rewrites the ticket `old_number` and sets 修改标志 TRUE. Without
