@@ -4,17 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include <functional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "formulas/tables.h"
-#include "platform/db/connection.h"
-#include "testing/test_data_file.h"
+#include "formulas/tests/ticket_settings_fixture.h"
 
 namespace t = formulas::tables;
 using formulas::TicketComputation;
@@ -51,47 +47,8 @@ struct Message {
 
 void PrintTo(const Message& m, std::ostream* os) { *os << '"' << m.text << '"' << (m.warning ? " (warning)" : ""); }
 
-class ComputationTest : public ::testing::Test {
+class ComputationTest : public ticket_settings::TicketSettingsTest {
  protected:
-  void SetUp() override {
-    path_ = dir_.filePath("sgdat.dat").toStdString();
-    ASSERT_NO_FATAL_FAILURE(test_data::create_and_open(db_, path_));
-    // 玉米: by grade (2.4;2.3;2.2); 大豆: typed price. Parameter names: 等级 1,
-    // 水分 2, 杂质 3 (entered); 水分扣量 11, 杂质扣价 12, 卸车费 13, 整理费 14,
-    // 损耗 15 (computed).
-    ASSERT_TRUE(db_.execute("INSERT INTO 品种表 VALUES ('01', '玉米', TRUE, 2, '', '', FALSE, 0, '2.4;2.3;2.2', 3)"));
-    ASSERT_TRUE(db_.execute("INSERT INTO 品种表 VALUES ('02', '大豆', TRUE, 1, '', '', FALSE, 0, '', 0)"));
-    for (const auto& [code, name, entered] : std::vector<std::tuple<const char*, const char*, bool>>{
-             {"1", "等级", true}, {"2", "水分", true}, {"3", "杂质", true}, {"11", "水分扣量", false},
-             {"12", "杂质扣价", false}, {"13", "卸车费", false}, {"14", "整理费", false}, {"15", "损耗", false}}) {
-      ASSERT_TRUE(t::insert_parameter_name(db_, code, name, entered));
-    }
-  }
-
-  // A formula row of the variety ("01" unless given).
-  void row(t::FormulaType type, const std::string& parameter, const std::string& formula, const std::string& order,
-           const std::string& decimals, const std::string& constraint = "", const std::string& minimum = "0",
-           const std::string& maximum = "0", const std::string& variety = "01") {
-    t::FormulaEntry f;
-    f.variety_code = variety;
-    f.parameter_code = parameter;
-    f.type = type;
-    f.formula = formula;
-    f.constraint = constraint;
-    f.minimum = minimum;
-    f.maximum = maximum;
-    f.order = order;
-    f.decimals = decimals;
-    ASSERT_TRUE(t::insert_formula(db_, f)) << db_.last_error();
-  }
-  void amount_formula(const std::string& formula, const std::string& decimals = "2",
-                      const std::string& variety = "01") {
-    ASSERT_EQ(t::save_amount_formula(db_, variety, formula, decimals), t::AmountSaveResult::inserted);
-  }
-  void grades(const std::string& prices) {
-    ASSERT_TRUE(db_.execute("UPDATE 品种表 SET 等级单价 = ? WHERE 品种编号 = '01'", {prices}));
-  }
-
   // Both focus events of the price box, as the window runs them: the
   // proposal goes into the box, then the box is left.
   std::optional<TicketComputation::Shown> run(Ticket& ticket) {
@@ -106,9 +63,6 @@ class ComputationTest : public ::testing::Test {
     return names;
   }
 
-  QTemporaryDir dir_;
-  std::string path_;
-  db::Connection db_;
   std::vector<Message> messages;
   std::string proposed;
   TicketComputation computation{db_, [this](const std::string& text, bool warning) {

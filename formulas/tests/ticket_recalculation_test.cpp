@@ -6,19 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include <functional>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "formulas/tables.h"
+#include "formulas/tests/ticket_settings_fixture.h"
 #include "formulas/ticket_computation.h"
-#include "platform/db/connection.h"
-#include "platform/db/setup.h"
 #include "platform/text/text.h"
 
 namespace t = formulas::tables;
@@ -71,48 +67,8 @@ struct EntryInputs : formulas::TicketInputs {
   std::string price_text() const override { return price; }
 };
 
-class RecalculationTest : public ::testing::Test {
+class RecalculationTest : public ticket_settings::TicketSettingsTest {
  protected:
-  void SetUp() override {
-    path_ = dir_.filePath("sgdat.dat").toStdString();
-    db::NewDataFile file;
-    file.unit_name = "测试粮库";
-    file.operator_name = "张三";
-    file.operator_password = "secret";
-    std::string error;
-    ASSERT_TRUE(db::create_data_file(path_, file, &error)) << error;
-    ASSERT_TRUE(db_.open(path_, file.data_password)) << db_.last_error();
-    // 玉米 (01): by grade 2.4;2.3;2.2; 大豆 (02): typed price. Parameters:
-    // 等级 1, 水分 2, 杂质 3 (entered); 水分扣量 11, 杂质扣价 12, 卸车费 13,
-    // 整理费 14, 损耗 15 (computed).
-    ASSERT_TRUE(db_.execute("INSERT INTO 品种表 VALUES ('01', '玉米', TRUE, 2, '', '', FALSE, 0, '2.4;2.3;2.2', 3)"));
-    ASSERT_TRUE(db_.execute("INSERT INTO 品种表 VALUES ('02', '大豆', TRUE, 1, '', '', FALSE, 0, '', 0)"));
-    for (const auto& [code, name, entered] : std::vector<std::tuple<const char*, const char*, bool>>{
-             {"1", "等级", true}, {"2", "水分", true}, {"3", "杂质", true}, {"11", "水分扣量", false},
-             {"12", "杂质扣价", false}, {"13", "卸车费", false}, {"14", "整理费", false}, {"15", "损耗", false}}) {
-      ASSERT_TRUE(t::insert_parameter_name(db_, code, name, entered));
-    }
-  }
-
-  void row(t::FormulaType type, const std::string& parameter, const std::string& formula, const std::string& order,
-           const std::string& decimals, const std::string& constraint = "", const std::string& minimum = "0",
-           const std::string& maximum = "0", const std::string& variety = "01") {
-    t::FormulaEntry f;
-    f.variety_code = variety;
-    f.parameter_code = parameter;
-    f.type = type;
-    f.formula = formula;
-    f.constraint = constraint;
-    f.minimum = minimum;
-    f.maximum = maximum;
-    f.order = order;
-    f.decimals = decimals;
-    ASSERT_TRUE(t::insert_formula(db_, f)) << db_.last_error();
-  }
-  void amount_formula(const std::string& formula, const std::string& decimals = "2",
-                      const std::string& variety = "01") {
-    ASSERT_EQ(t::save_amount_formula(db_, variety, formula, decimals), t::AmountSaveResult::inserted);
-  }
   // The usual settings of 玉米: one row of each deduction and the amount.
   void usual_rows() {
     row(t::FormulaType::price, "12", "[杂质]*0.01", "1", "4");
@@ -133,9 +89,6 @@ class RecalculationTest : public ::testing::Test {
     return names;
   }
 
-  QTemporaryDir dir_;
-  std::string path_;
-  db::Connection db_;
   std::vector<std::string> messages;
   TicketRecalculation recalculation{db_, [this](const std::string& text) { messages.push_back(text); }};
 };
