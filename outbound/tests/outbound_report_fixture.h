@@ -3,10 +3,7 @@
 // straight into 检斤出库单 and 已改出库单, and the rows a display viewer shows.
 #pragma once
 
-#include <QApplication>
 #include <QDateTime>
-#include <QMouseEvent>
-#include <QTableView>
 
 #include <filesystem>
 #include <string>
@@ -14,7 +11,7 @@
 #include <vector>
 
 #include "platform/report/display_viewer.h"
-#include "testing/window_test.h"
+#include "testing/viewer_window_test.h"
 
 namespace outbound_test {
 
@@ -42,10 +39,10 @@ struct OutboundRow {
   std::string place = "k-1";             // 出货仓位
 };
 
-class OutboundReportTest : public harness::WindowTest {
+class OutboundReportTest : public harness::ViewerWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
+    ViewerWindowTest::SetUp();
     if (HasFatalFailure()) return;
     namespace fs = std::filesystem;
     fs::create_directory(path("表格"));
@@ -77,52 +74,6 @@ class OutboundReportTest : public harness::WindowTest {
             "皮重, ?, 单价, 单价 * ?, 出货仓位, 承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, 运价率, 运费, 备注, 检斤状态, "
             "手工标志, 修改标志, ? FROM 检斤出库单 WHERE 单号 = ?",
             {net, net, net, when, number});
-  }
-
-  // The rows as the viewer shows them (shown columns only).
-  static Rows shown_rows(const report::DisplayViewer* viewer) {
-    Rows rows;
-    for (int r = 0; r < viewer->row_count(); ++r) rows.push_back(viewer->row_texts(r));
-    return rows;
-  }
-
-  // The keys (column 0) of the record rows.
-  static std::vector<std::string> keys(report::DisplayViewer* viewer) {
-    std::vector<std::string> out;
-    const int current = viewer->current_row();
-    for (int r = 0; r < viewer->row_count(); ++r) {
-      viewer->set_current_row(r);
-      if (viewer->current_record() >= 0) out.push_back(viewer->column0_text());
-    }
-    viewer->set_current_row(current);
-    return out;
-  }
-
-  // The texts of the report header as the viewer shows it.
-  static std::vector<std::string> header(const report::DisplayViewer* viewer) {
-    return viewer->data().header.page_texts(0);
-  }
-
-  // The events of a real double-click at a point of the viewer's grid (a
-  // row's first shown cell, or below the rows when `row` is past them).
-  void double_click_row(report::DisplayViewer* viewer, int row) {
-    QTableView* grid = viewer->grid();
-    QPointF point(20, 10);
-    if (row < grid->model()->rowCount()) {
-      int column = 0;
-      while (column < grid->model()->columnCount() && grid->isColumnHidden(column)) ++column;
-      const QModelIndex index = grid->model()->index(row, column);
-      grid->scrollTo(index);
-      point = grid->visualRect(index).center();
-    }
-    const QPointF global = grid->viewport()->mapToGlobal(point);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                              QEvent::MouseButtonRelease}) {
-      const bool down = type != QEvent::MouseButtonRelease;
-      QMouseEvent event(type, point, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(grid->viewport(), &event);
-    }
-    settle();
   }
 };
 

@@ -3,10 +3,7 @@
 // and the rows a display viewer shows.
 #pragma once
 
-#include <QApplication>
 #include <QDateTime>
-#include <QMouseEvent>
-#include <QTableView>
 
 #include <filesystem>
 #include <string>
@@ -14,7 +11,7 @@
 #include <vector>
 
 #include "platform/report/display_viewer.h"
-#include "testing/window_test.h"
+#include "testing/viewer_window_test.h"
 
 namespace payments_test {
 
@@ -44,10 +41,10 @@ inline QDateTime at(int month, int day, int hour = 8, int minute = 0, int second
   return QDateTime(QDate(2024, month, day), QTime(hour, minute, second));
 }
 
-class QueryWindowTest : public harness::WindowTest {
+class QueryWindowTest : public harness::ViewerWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
+    ViewerWindowTest::SetUp();
     if (HasFatalFailure()) return;
     namespace fs = std::filesystem;
     fs::create_directory(path("表格"));
@@ -80,43 +77,6 @@ class QueryWindowTest : public harness::WindowTest {
   void add_variety(const std::string& code, const std::string& name) {
     execute("insert into 品种表 (品种编号, 品名, 使用, 定价方案, 票据模板) values (?, ?, ?, ?, ?)",
             {code, name, true, 1, "收购票据.grf"});
-  }
-
-  // The rows as the viewer shows them (shown columns only).
-  static Rows shown_rows(const report::DisplayViewer* viewer) {
-    Rows rows;
-    for (int r = 0; r < viewer->row_count(); ++r) rows.push_back(viewer->row_texts(r));
-    return rows;
-  }
-
-  // The keys (column 0) of the record rows.
-  static std::vector<std::string> keys(report::DisplayViewer* viewer) {
-    std::vector<std::string> out;
-    const int current = viewer->current_row();
-    for (int r = 0; r < viewer->row_count(); ++r) {
-      viewer->set_current_row(r);
-      if (viewer->current_record() >= 0) out.push_back(viewer->column0_text());
-    }
-    viewer->set_current_row(current);
-    return out;
-  }
-
-  // The events of a real double-click on a row of the viewer's grid.
-  void double_click_row(report::DisplayViewer* viewer, int row) {
-    QTableView* grid = viewer->grid();
-    int column = 0;
-    while (column < grid->model()->columnCount() && grid->isColumnHidden(column)) ++column;
-    const QModelIndex index = grid->model()->index(row, column);
-    grid->scrollTo(index);
-    const QPointF point = grid->visualRect(index).center();
-    const QPointF global = grid->viewport()->mapToGlobal(point);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                              QEvent::MouseButtonRelease}) {
-      const bool down = type != QEvent::MouseButtonRelease;
-      QMouseEvent event(type, point, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(grid->viewport(), &event);
-    }
-    settle();
   }
 };
 
