@@ -77,8 +77,12 @@ PrintQueueState ask_print_queue(const std::string& name) {
     return state;
   }
   state.service = PrintQueueState::Service::Answers;
-  if (!answered_well(ippGetStatusCode(response.get()))) return state;  // no such queue, or no default
+  const ipp_status_t status = ippGetStatusCode(response.get());
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) return state;  // no such queue, or no default
+  // What the service does not tell (refused to us, say) the job will show.
   state.exists = true;
+  state.accepting = true;
+  if (!answered_well(status)) return state;
   if (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME))
     state.name = ippGetString(a, 0, nullptr);
   if (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))

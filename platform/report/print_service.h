@@ -21,7 +21,7 @@ struct PrintQueueState {
   Service service = Service::Down;  // Down: no connection; Silent: no answer in time
   std::string name;                 // the queue asked for, or the default queue's
   bool exists = false;              // "" asked: there is a default queue
-  bool accepting = false;
+  bool accepting = false;           // also when the service would not tell
 };
 
 // What the service tells of the queue `name` ("" = the default queue).
