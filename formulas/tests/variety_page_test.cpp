@@ -1,6 +1,9 @@
 // The page "品 种" of the settings window.
 #include "formulas/windows/formula_editor_window.h"
 #include "formulas/tests/price_fixture.h"
+#include "testing/fake_print_service.h"
+
+#include <QElapsedTimer>
 
 namespace price_test {
 namespace {
@@ -176,6 +179,34 @@ TEST_F(VarietyPageTest, ANewVarietyIsStoredWithItsTenValuesAndListedLast) {
   click(page->按钮_品种_保存);
   EXPECT_EQ(query("SELECT count(*) FROM 品种表"), (Rows{{"3"}}));
   EXPECT_EQ(list->rowCount(), 3);
+}
+
+TEST_F(VarietyPageTest, ThePrintersAreTheServicesAndAHungServiceHoldsThePageNoLonger) {
+  seed();
+  {
+    fake_print::FakePrintService service;
+    service.add_queue("station-b");
+    service.add_queue("station-a");
+    const fake_print::UsePrintServer use(service.address());
+    open();
+    EXPECT_EQ(items(page->组合框_打印机), (std::vector<std::string>{"station-b", "station-a"}));
+    fill_new_variety("小麦");
+    select_item(page->组合框_票据, "a.Grf");
+    dialogs.expect_message("品种数据已保存");
+    click(page->按钮_品种_保存);
+    EXPECT_EQ(query("SELECT 打印机 FROM 品种表 WHERE 品种编号 = '03'"), (Rows{{"station-b"}}));
+  }
+  // A service that takes the connection and never answers: the page opens
+  // at once (it waited two minutes on it), without printers.
+  fake_print::FakePrintService hung(fake_print::FakePrintService::Behaviour::Silent);
+  const fake_print::UsePrintServer use(hung.address());
+  QElapsedTimer clock;
+  clock.start();
+  open();
+  EXPECT_LT(clock.elapsed(), 8000);
+  EXPECT_GT(hung.connections(), 0) << "the service was asked";
+  EXPECT_TRUE(items(page->组合框_打印机).empty());
+  EXPECT_EQ(text_of(page->编辑框_品名), "玉米") << "the page is loaded";
 }
 
 TEST_F(VarietyPageTest, BadNumbersOrATakenNameMakeTheInsertFail) {

@@ -1,12 +1,12 @@
 #include "formulas/windows/variety_page.h"
 
 #include <QDir>
-#include <QPrinterInfo>
 
 #include <algorithm>
 
 #include "formulas/windows/formula_editor_window.h"
 #include "formulas/tables.h"
+#include "platform/report/print_service.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/layout.h"
@@ -120,7 +120,9 @@ void VarietyPage::load() {
   组合框_票据->setCurrentIndex(组合框_票据->count() > 0 ? 0 : -1);
 
   组合框_打印机->clear();
-  for (const QString& printer : QPrinterInfo::availablePrinterNames()) 组合框_打印机->add_item(printer.toStdString());
+  // Asked with a bound on the wait: a print service that hangs must not hold
+  // the page.
+  for (const std::string& printer : report::installed_printer_names()) 组合框_打印机->add_item(printer);
   组合框_打印机->setCurrentIndex(组合框_打印机->count() > 0 ? 0 : -1);
 
   超级列表框_品种->select_row(0);

@@ -12,6 +12,7 @@
 #include "outbound/ticket_rules.h"
 #include "outbound/windows/outbound_settings_window.h"
 #include "outbound/windows/outbound_ticket_print_window.h"
+#include "testing/fake_print_service.h"
 
 namespace outbound_test {
 namespace {
@@ -89,6 +90,30 @@ TEST_F(OutboundPrintTest, ATicketWeighedOnTheScaleHasNoRemark) {
   expect_print();
   outbound::print_outbound_ticket(station, "CK00001", nullptr);
   EXPECT_EQ(line_of(printed(), "金额"), "金额 24690.00 备注");
+}
+
+TEST_F(OutboundPrintTest, APrinterTakesTheJobUnderTheTicketsNumberOrTheWindowSaysWhyNot) {
+  complete_ticket("CK00001", "黑A12345");
+  report::Report& report = outbound::outbound_group(station).outbound_print_report;
+  report.set_print_output_file("");
+  fake_print::FakePrintService service;
+  service.add_queue("station-test", false);
+  const fake_print::UsePrintServer use(service.address());
+
+  // Rejecting jobs: told, the window stays for another try.
+  dialogs.expect_window<OutboundTicketPrintWindow>([&](OutboundTicketPrintWindow& w) {
+    click(w.按钮_打印票据);
+    EXPECT_TRUE(w.isVisible());
+    service.set_accepting("station-test", true);
+    click(w.按钮_打印票据);
+    EXPECT_FALSE(w.isVisible()) << "printed this time";
+  });
+  dialogs.expect_message("打印失败：打印机 station-test 不接受打印任务").title("").icon(ui::Icon::Warning);
+  outbound::print_outbound_ticket(station, "CK00001", nullptr);
+  const std::vector<fake_print::Job> jobs = service.jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].name, "CK00001") << "the queue shows the ticket, not the template's path";
+  EXPECT_EQ(jobs[0].document.rfind("%PDF", 0), 0u);
 }
 
 TEST_F(OutboundPrintTest, CancelClosesTheWindowWithoutPrinting) {

@@ -88,6 +88,8 @@ bool OutboundTicketPrintWindow::prepare() {
   }
   report_.set_connection(station().report_connection_string());
   report_.set_sql(outbound_ticket_report_query(outbound_group(station()).print_outbound_no));
+  // The print service and a print to a file know the print by the ticket.
+  report_.set_document_name(outbound_group(station()).print_outbound_no);
   report_.route_events(报表事件1);
   report_.set_dialog_parent(this);
   按钮_打印票据->setFocus(Qt::OtherFocusReason);

@@ -3,7 +3,10 @@
 // columns, titles and date lines, printing and preview, the older build's
 // seam and a failing query.
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
 
 #include <filesystem>
 #include <string>
@@ -16,6 +19,7 @@
 #include "platform/report/print_viewer.h"
 #include "platform/report/tests/support.h"
 #include "platform/text/text.h"
+#include "testing/fake_print_service.h"
 
 namespace {
 
@@ -114,6 +118,43 @@ TEST_F(PurchaseReportTest, TheDailyReportOfAllVarietiesCountsTheTicketsWithTheir
   dialogs.expect_window("打印对话框", [](QDialog& d) { d.reject(); });
   click(w.按钮_日报表打印);
   EXPECT_FALSE(fs::exists(pdf()));
+}
+
+TEST_F(PurchaseReportTest, WithoutAPrintServiceTheReportStillPrintsToAPdfFile) {
+  report().set_print_output_file("");
+  PurchaseReportWindow w(station);
+  show(w);
+  click(w.按钮_生成报表);
+  struct Case {
+    const char* what;
+    bool hangs;
+  };
+  for (const Case& c : {Case{"stopped", false}, Case{"hangs", true}}) {
+    SCOPED_TRACE(c.what);
+    fake_print::FakePrintService hung(fake_print::FakePrintService::Behaviour::Silent);
+    const fake_print::UsePrintServer use(c.hangs ? hung.address() : fake_print::stopped_service_address());
+    fs::remove(pdf());
+    QElapsedTimer clock;
+    qint64 until_dialog = -1;
+    std::string proposed;
+    dialogs.expect_window("打印对话框", [&](QDialog& d) {
+      until_dialog = clock.elapsed();
+      auto* printers = d.findChild<QComboBox*>("printers");
+      auto* file = d.findChild<QLineEdit*>("filename");
+      ASSERT_TRUE(printers && file);
+      EXPECT_EQ(printers->currentIndex(), printers->count() - 1) << "the file is the one choice";
+      proposed = file->text().toStdString();
+      file->setText(QString::fromStdString(pdf()));
+      d.accept();
+    });
+    clock.start();
+    click(w.按钮_日报表打印);
+    EXPECT_GE(until_dialog, 0);
+    EXPECT_LT(until_dialog, 8000) << "a hung service held the window two minutes";
+    EXPECT_EQ(fs::path(proposed).filename().string(), "日报表.pdf") << proposed;
+    ASSERT_TRUE(fs::exists(pdf()));
+    EXPECT_EQ(pdf_lines(pdf()).front(), "Quillane日报表");
+  }
 }
 
 TEST_F(PurchaseReportTest, TheSummaryOfOneVarietyCoversEveryDayUpToTheDate) {

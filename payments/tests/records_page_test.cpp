@@ -2,6 +2,7 @@
 // total and page label, the filter (a value holding a quote, an empty
 // value), the links and 转到, the records print and the voucher print to
 // PDF, the right button's menu and the double-click.
+#include <QComboBox>
 #include <QMenu>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "payments/windows/voucher_delete_window.h"
 #include "payments/windows/voucher_print_window.h"
 #include "platform/report/tests/support.h"
+#include "testing/fake_print_service.h"
 
 namespace {
 
@@ -257,6 +259,28 @@ TEST_F(RecordsPageTest, TheDoubleClickPrintsTheRowsVoucher) {
   EXPECT_TRUE(has("J3b 玉米 王五 黑A12345 6222021234567890 50.00 20.00 30.00"));
   EXPECT_TRUE(has("合计 150.50 120.50"));
   EXPECT_FALSE(has("J4a")) << "only that voucher's lines";
+}
+
+TEST_F(RecordsPageTest, TheVoucherGoesToThePrinterUnderItsNumber) {
+  thirty_records();
+  PaymentRecordsPage& p = open();
+  payments::payment_group(station).voucher_report.set_print_output_file("");
+  fake_print::FakePrintService service;
+  service.add_queue("station-test");
+  const fake_print::UsePrintServer use(service.address());
+  dialogs.expect_window<payments::VoucherPrintWindow>([&](payments::VoucherPrintWindow& v) {
+    dialogs.expect_window("打印对话框", [](QDialog& d) {
+      auto* printers = d.findChild<QComboBox*>("printers");
+      EXPECT_TRUE(printers && printers->currentText() == "station-test");
+      d.accept();
+    });
+    click(v.按钮打印);
+  });
+  double_click_cell(p.高级表格记录, 5, 2);
+  const std::vector<fake_print::Job> jobs = service.jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].queue, "station-test");
+  EXPECT_EQ(jobs[0].name, "20240305003");
 }
 
 TEST_F(RecordsPageTest, TheRecordsPrintTakesTheFilter) {

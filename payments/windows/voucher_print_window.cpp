@@ -33,6 +33,7 @@ void VoucherPrintWindow::prepare(const std::string& voucher_no) {
   report.set_sql(voucher_lines_sql(voucher_no));
   report.set_property("ConnectionString", connection);
   report.set_property("QuerySQL", voucher_header_sql(voucher_no));
+  report.set_document_name(voucher_no);
   report.set_dialog_parent(this);
   打印显示器付款单->attach(&report);
   打印显示器付款单->start();

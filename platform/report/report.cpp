@@ -111,6 +111,7 @@ void Report::clear() {
   if (running_) return;
   loaded_ = false;
   template_path_.clear();
+  document_name_.clear();
   load_error_.clear();
   page_ = PageSetup();
   font_ = FontSpec();

@@ -303,6 +303,11 @@ class Report {
   const std::string& print_output_file() const { return print_output_file_; }
   // The printer by name ("" = the system's default printer).
   void set_printer_name(const std::string& name) { printer_name_ = name; }
+  // What the print is called: the print service's job name and the file a
+  // print to a file proposes. Unset, the template's file name without its
+  // folder and extension. Lasts until the template is loaded again.
+  void set_document_name(const std::string& name) { document_name_ = name; }
+  std::string document_name() const;
 
   // How modal dialogs run (printer dialog, modal preview): default exec().
   void set_dialog_runner(DialogRunner runner) { dialog_runner_ = std::move(runner); }
@@ -328,11 +333,15 @@ class Report {
   void fire_print_finished();
   void run_before_run();
   Report& root();
-  // Lays the pages out and paints each on `painter` as soon as it is done.
+  // Lays the pages out and paints each on `printer` as soon as it is done.
   bool paint_pages(QPrinter& printer, bool tell_failures);
-  // The printer chosen and set to the page, after the print dialog when
-  // asked; false (told) when there is none, false when the dialog was left.
-  bool ready_printer(QPrinter& printer, const PageSetup& setup, bool show_dialog);
+  // Paints pages made before; a failure is told.
+  bool paint_document(QPrinter& printer, const Document& document);
+  // Makes the printer (the output file, the named or the default printer,
+  // after the print dialog when asked), has `paint` paint on it and checks
+  // that the print service took the job. False, told, when any step fails;
+  // false when the dialog was left. No step waits long on the print service.
+  bool print_with(const PageSetup& setup, bool show_dialog, const std::function<bool(QPrinter&)>& paint);
 
   bool loaded_ = false;
   std::string template_path_;
@@ -361,10 +370,8 @@ class Report {
   QPointer<QWidget> dialog_parent_;
   std::string print_output_file_;
   std::string printer_name_;
+  std::string document_name_;
   QPointer<QDialog> preview_;
 };
-
-// The names of the installed printers in the system's order.
-std::vector<std::string> installed_printer_names();
 
 }  // namespace report

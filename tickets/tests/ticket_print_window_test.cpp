@@ -3,6 +3,7 @@
 // without parameter rows, printing to PDF and the window's keys and layout.
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +24,7 @@
 #include "platform/report/data_source.h"
 #include "platform/report/tests/support.h"
 #include "shell/windows/main_window.h"
+#include "testing/fake_print_service.h"
 #include "testing/test_files.h"
 #include "testing/window_test.h"
 #include "tickets/ticket_report.h"
@@ -458,19 +460,73 @@ TEST_F(TicketPrintTest, TicketThatIsNotThereOpensNoWindow) {
 
 // ---- printing and the window -------------------------------------------------------------------
 
-TEST_F(TicketPrintTest, FailedPrintKeepsTheWindowOpen) {
+TEST_F(TicketPrintTest, FailedPrintIsToldAndKeepsTheWindowOpen) {
   add_ticket({});
-  tickets::ticket_group(station).ticket_print_report.set_print_output_file("");
-  tickets::ticket_group(station).ticket_print_report.set_printer_name("station-test-no-such-printer");
-  dialogs.expect_window<TicketPrintWindow>([&](TicketPrintWindow& w) {
-    click(w.按钮_打印票据);
-    EXPECT_TRUE(w.isVisible()) << "nothing was printed: the clerk may try again or cancel";
-    click(w.按钮_取消打印票据);
-    EXPECT_FALSE(w.isVisible());
-  });
-  dialogs.expect_message("打印失败：找不到打印机 station-test-no-such-printer").title("").icon(ui::Icon::Warning);
-  tickets::print_purchase_ticket(station, "J20240305001", "玉米");
-  tickets::ticket_group(station).ticket_print_report.set_printer_name("");
+  report::Report& report = tickets::ticket_group(station).ticket_print_report;
+  report.set_print_output_file("");
+  using Service = fake_print::FakePrintService;
+  struct Case {
+    const char* what;
+    Service::Behaviour behaviour;
+    std::function<void(Service&)> queues;
+    bool stopped;
+    std::string printer;
+    std::string message;
+  };
+  const auto one_queue = [](Service& s) { s.add_queue("station-test"); };
+  const Case cases[] = {
+      {"no such printer", Service::Behaviour::Answers, one_queue, false, "station-test-no-such-printer",
+       "打印失败：找不到打印机 station-test-no-such-printer"},
+      {"the queue rejects jobs", Service::Behaviour::Answers, [](Service& s) { s.add_queue("station-test", false); },
+       false, "", "打印失败：打印机 station-test 不接受打印任务"},
+      {"the queue refuses the job", Service::Behaviour::Answers,
+       [](Service& s) {
+         s.add_queue("station-test");
+         s.refuse_jobs("station-test", true);
+       },
+       false, "", "打印失败：打印机 station-test 没有接受打印任务（Destination \"station-test\" is not accepting jobs.）"},
+      {"the service is stopped", Service::Behaviour::Answers, one_queue, true, "", "打印失败：打印服务没有运行"},
+      {"the service hangs", Service::Behaviour::Silent, one_queue, false, "", "打印失败：打印服务没有响应"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Service service(c.behaviour);
+    c.queues(service);
+    const fake_print::UsePrintServer use(c.stopped ? fake_print::stopped_service_address() : service.address());
+    report.set_printer_name(c.printer);
+    qint64 blocked = -1;
+    dialogs.expect_window<TicketPrintWindow>([&](TicketPrintWindow& w) {
+      QElapsedTimer clock;
+      clock.start();
+      click(w.按钮_打印票据);
+      blocked = clock.elapsed();
+      EXPECT_TRUE(w.isVisible()) << "nothing was printed: the clerk may try again or cancel";
+      click(w.按钮_取消打印票据);
+      EXPECT_FALSE(w.isVisible());
+    });
+    dialogs.expect_message(c.message).title("").icon(ui::Icon::Warning);
+    tickets::print_purchase_ticket(station, "J20240305001", "玉米");
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_GE(blocked, 0);
+    EXPECT_LT(blocked, 8000) << "the window waits a moment at most (a hung service held it two minutes)";
+    EXPECT_TRUE(service.jobs().empty());
+  }
+  report.set_printer_name("");
+}
+
+TEST_F(TicketPrintTest, APrintGoesToThePrinterUnderTheTicketsNumber) {
+  add_ticket({});
+  report::Report& report = tickets::ticket_group(station).ticket_print_report;
+  report.set_print_output_file("");
+  fake_print::FakePrintService service;
+  service.add_queue("station-test");
+  const fake_print::UsePrintServer use(service.address());
+  print_ticket({});
+  const std::vector<fake_print::Job> jobs = service.jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].queue, "station-test");
+  EXPECT_EQ(jobs[0].name, "J20240305001") << "the queue shows the ticket, not the template's path";
+  EXPECT_EQ(jobs[0].document.rfind("%PDF", 0), 0u);
 }
 
 TEST_F(TicketPrintTest, CancelClosesWithoutPrinting) {

@@ -101,6 +101,8 @@ bool TicketPrintWindow::prepare() {
   }
   report_.set_connection(station().report_connection_string());
   report_.set_sql(ticket_query(group.print_ticket_no));
+  // The print service and a print to a file know the print by the ticket.
+  report_.set_document_name(group.print_ticket_no);
 
   const std::pair<const char*, const std::string*> parameters[] = {
       {"单位名称", &station().own_unit_name},

@@ -3,6 +3,7 @@
 #include "platform/report/print_viewer.h"
 #include "platform/report/report.h"
 #include "platform/report/tests/support.h"
+#include "testing/fake_print_service.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -351,6 +352,10 @@ TEST_F(Viewers, PrintViewerPrintsThePagesItShowsAndRaisesPrintFinished) {
 
 TEST_F(Viewers, NoPrinterIsAFailureNeverAPrint) {
   QSignalSpy finished(&events_, &report::EventControl::print_finished);
+  // A print service of its own that has other printers, not the machine's.
+  fake_print::FakePrintService service;
+  service.add_queue("station-test");
+  const fake_print::UsePrintServer use(service.address());
   report_.set_printer_name("station-test-no-such-printer");
   report::PrintViewer viewer;
   viewer.attach(&report_);
