@@ -9,6 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
 #include "platform/db/views.h"
+#include "platform/text/text.h"
 
 namespace shell::datafile {
 
@@ -248,14 +249,29 @@ const std::vector<std::string>& required_tables() {
   return tables;
 }
 
-bool open_data_file(db::Connection& db, const std::string& path, const std::string& password) {
-  if (!db.open(path, password)) return false;
+bool open_data_file(db::Connection& db, const std::string& path, const std::string& password,
+                    const SchemaFact& schema, Refusal* refusal) {
+  const auto refuse = [&](Refusal why) {
+    // Before anything was written: the file stays as it is.
+    db.close();
+    if (refusal) *refusal = why;
+    return false;
+  };
+  if (refusal) *refusal = Refusal::None;
+  if (!db.open(path, password)) return refuse(Refusal::Unopenable);
   for (const std::string& table : required_tables()) {
-    if (!db.has_table(table)) {
-      // Before anything was written: the file stays as it is.
-      db.close();
-      return false;
-    }
+    if (!db.has_table(table)) return refuse(Refusal::Unopenable);
+  }
+  // A file of the older build lacks the newer columns: the saves and reports
+  // that use them would fail only when the clerk gets to them.
+  for (const db::schema::NewerColumn& c : db::schema::newer_only_columns()) {
+    if (!schema.has_column(c.table, c.column)) continue;
+    bool found = false;
+    const int h = db.query("select name from pragma_table_info(?)", {c.table});
+    if (h == 0) return refuse(Refusal::Unopenable);
+    for (; !db.is_eof(h) && !found; db.move_next(h)) found = text::same_name(db.field(h, 1).as_text(), c.column);
+    db.close_recordset(h);
+    if (!found) return refuse(Refusal::OlderSchema);
   }
   return true;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/variants.h"
+
 struct sqlite3;
 
 namespace db {
@@ -31,11 +33,22 @@ void install_station_views();
 // write. A file without one of them is not a station's data file.
 const std::vector<std::string>& required_tables();
 
+// Why open_data_file refused a file.
+enum class Refusal {
+  None,
+  Unopenable,   // it does not open (missing, not a data file, another
+                // password, cannot be written) or lacks a required table
+  OlderSchema,  // a file of the older build for a build with the newer columns
+};
+
 // Opens the station's data file: the connection's open (a whole data file
-// with this password), and then every required table must be there.
-// Otherwise the connection is closed again and the result is false; the
-// file is left as it was.
-bool open_data_file(db::Connection& db, const std::string& path, const std::string& password);
+// with this password, which can be written), and then every required table
+// must be there, and every column that `schema` says this build's files
+// have (the newer build: db::schema::newer_only_columns too). Otherwise the
+// connection is closed again and the result is false, with the reason in
+// `refusal`; the file is left as it was.
+bool open_data_file(db::Connection& db, const std::string& path, const std::string& password,
+                    const SchemaFact& schema = {}, Refusal* refusal = nullptr);
 
 // The views' text for a set of parameter names and the ticket table's
 // columns (in table order).

@@ -10,6 +10,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/fileops.h"
+#include "platform/db/snapshot.h"
 #include "platform/text/text.h"
 #include "shell/datafile.h"
 
@@ -31,27 +32,6 @@ bool same_file(const std::string& a, const std::string& b) {
   return !ec && same;
 }
 
-// Copies `source` into the empty temporary file `temp` and leaves it
-// readable by the owner only, synced.
-bool fill_temp(const std::string& source, const std::string& temp, std::string* why) {
-  std::error_code ec;
-  if (!fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec)) {
-    set_why(why, "copy: " + ec.message());
-    return false;
-  }
-  // copy_file gives the copy the source's mode; the data stays the owner's.
-  fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-  if (ec) {
-    set_why(why, "mode: " + ec.message());
-    return false;
-  }
-  if (!fileops::sync_file(temp)) {
-    set_why(why, "sync failed");
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool copy_data_file(const std::string& data_file, const std::string& target, std::string* why) {
@@ -65,7 +45,7 @@ bool copy_data_file(const std::string& data_file, const std::string& target, std
     set_why(why, "no temporary file beside " + target);
     return false;
   }
-  if (!fill_temp(data_file, temp, why)) {
+  if (!db::snapshot_file(data_file, temp, why)) {
     fileops::remove_if_present(temp);
     return false;
   }
@@ -79,7 +59,7 @@ bool copy_data_file(const std::string& data_file, const std::string& target, std
 }
 
 bool restore_data_file_from(const std::string& source, const std::string& given_data_file,
-                            const std::string& password, std::string* why) {
+                            const std::string& password, const SchemaFact& schema, std::string* why) {
   if (source.empty() || same_file(source, given_data_file)) {
     set_why(why, "the source is the data file");
     return false;
@@ -101,7 +81,7 @@ bool restore_data_file_from(const std::string& source, const std::string& given_
     fileops::remove_if_present(temp + "-journal");
     fileops::remove_if_present(temp);
   };
-  if (!fill_temp(source, temp, why)) {
+  if (!db::snapshot_file(source, temp, why)) {
     discard();
     return false;
   }
@@ -110,7 +90,7 @@ bool restore_data_file_from(const std::string& source, const std::string& given_
   // source can slip in between the check and the copy.
   {
     db::Connection probe;
-    if (!datafile::open_data_file(probe, temp, password)) {
+    if (!datafile::open_data_file(probe, temp, password, schema)) {
       set_why(why, "not a station's data file with this password: " + probe.last_error());
       discard();
       return false;
@@ -140,7 +120,7 @@ void rotate_auto_backups(const std::string& program_folder, const MoveFile& move
   // The whole copy first; until it is there no slot changes.
   const std::string temp = fileops::make_temp_beside(stem, "backup");
   if (temp.empty()) return;
-  if (!fill_temp((fs::path(program_folder) / "sgdat.dat").string(), temp, nullptr)) {
+  if (!db::snapshot_file((fs::path(program_folder) / "sgdat.dat").string(), temp, nullptr)) {
     fileops::remove_if_present(temp);
     return;
   }

@@ -7,26 +7,35 @@
 #include <string>
 #include <vector>
 
+#include "shell/variants.h"
+
 namespace shell {
 
-// Copies the data file to `target`, replacing a file there: the copy is
-// written to a temporary file (mode 0600) in the target's folder, synced and
-// renamed over the target, so a failure leaves the target as it was. Meant
-// for an idle file (no transaction open): the rollback journal keeps it whole
-// between transactions. Refuses a target that is the data file itself.
+// Every copy of the data file below is taken through SQLite's online backup
+// (db::snapshot_file), never byte for byte: another process may commit to
+// the file while it is copied, and the copy must still be one committed
+// state of it. The copy goes to a temporary file (mode 0600), is synced and
+// checked, and only then renamed into place; a copy that cannot be made
+// whole (a writer holding the file past the timeout, a full disk, a failed
+// check) replaces nothing and leaves no temporary.
+
+// Copies the data file to `target`, replacing a file there; a failure
+// leaves the target as it was. Refuses a target that is the data file
+// itself.
 bool copy_data_file(const std::string& data_file, const std::string& target, std::string* why = nullptr);
 
 // Puts the file `source` in place of `data_file`, which no connection may
-// hold open. The source is copied to a temporary file (mode 0600) beside the
-// data file and that copy must open as a data file with `password` before
-// anything else happens; then a stale journal of the data file is removed
-// and the copy renamed over it. On any failure the data file is untouched.
-// The source is only read. Refuses the data file itself (also through a link).
-// The copy must also hold every table the station needs
-// (datafile::required_tables). A data file that is a link keeps its link:
-// the file it leads to is replaced, from a temporary in that file's folder.
+// hold open. The source is copied to a temporary file beside the data file
+// and that copy must open as this build's data file with `password` before
+// anything else happens (datafile::open_data_file with `schema`: every
+// table the station needs, and the newer columns for the newer build);
+// then a stale journal of the data file is removed and the copy renamed
+// over it. On any failure the data file is untouched. The source is only
+// read. Refuses the data file itself (also through a link). A data file
+// that is a link keeps its link: the file it leads to is replaced, from a
+// temporary in that file's folder.
 bool restore_data_file_from(const std::string& source, const std::string& data_file, const std::string& password,
-                            std::string* why = nullptr);
+                            const SchemaFact& schema = {}, std::string* why = nullptr);
 
 // Copies the (closed) data file of the program folder into
 // back/autoBack1 ... autoBack10: into the first free slot; when all ten are
@@ -34,7 +43,7 @@ bool restore_data_file_from(const std::string& source, const std::string& data_f
 // becomes autoBack10. Failures are silent; the folder back is never created.
 //
 // No copy is ever lost on the way: the data file is first copied whole to a
-// temporary file (mode 0600) in back/, and only then are slots renamed. A
+// temporary file in back/, and only then are slots renamed. A
 // rename that fails stops the rotation and takes the renames made so far
 // back, so every copy stays; the new copy is then dropped. autoBack1 is
 // deleted only once the new copy is autoBack10. A run killed half way
@@ -50,7 +59,9 @@ void rotate_auto_backups(const std::string& program_folder, const MoveFile& move
 // a run that was killed while it copied, restored, compacted or wrote an
 // INI file: removed from the program folder, back/ and 票据/. Only regular
 // files of that naming owned by this user go; links, folders and every
-// other name stay. Run at start, before the data file is opened (a
+// other name stay (the folder's lock file, db::kFolderLockName, too). Run
+// at start, only while the program holds the folder's lock (another run's
+// temporaries may be in the making) and before the data file is opened (a
 // temporary's journal must not be mistaken for work in progress). The names
 // removed, with their folders, for the record.
 std::vector<std::string> remove_stray_temporaries(const std::string& program_folder);

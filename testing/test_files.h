@@ -1,6 +1,10 @@
 // File helpers shared by the tests: whole-file bytes and folder listings,
-// so a test can compare a file byte for byte before and after an operation.
+// so a test can compare a file byte for byte before and after an operation,
+// and a full disk.
 #pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -38,5 +42,29 @@ inline std::vector<std::string> folder_entries(const std::string& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// While it lives, no file of this process grows past `bytes`: a write
+// beyond that fails as on a full disk (EFBIG; the signal it would raise is
+// ignored meanwhile).
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limited = old_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~ScopedFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t old_handler_ = SIG_DFL;
+};
 
 }  // namespace test_files

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/db/fileops.h"
+#include "platform/db/folder_lock.h"
 #include "platform/db/recordset.h"
 #include "platform/text/text.h"
 
@@ -68,6 +70,15 @@ std::string upgrade_data_file(db::Connection& database, const std::string& path,
   database.close();
   if (!is_regular_file(path)) {
     replace(kNoFileLog);
+    return log;
+  }
+  // The lock a station holds on its program folder for its whole run: while
+  // it is taken, a station works on the file. Held here until the columns
+  // are in, so that no station starts on the file half way.
+  const std::string folder = db::fileops::folder_of(path);
+  db::FolderLock lock;
+  if (lock.acquire(folder) == db::FolderLock::Result::InUse) {
+    replace(std::string(kInUseLog) + folder + "\r\n");
     return log;
   }
   if (!database.open(path, password)) {

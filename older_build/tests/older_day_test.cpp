@@ -442,8 +442,11 @@ TEST_F(OlderDayTest, AnOlderStationsDayThenItsFileUpgradedAndOpenedInStation) {
   EXPECT_FALSE(has_column("收购数据表", "粮食价款")) << "the older day left the schema alone";
 
   // ---- the upgrade, through the tool's window ----
+  // The older station's program ends: its file closed, its folder free
+  // (the lock the system drops with the process).
   main_.reset();
   station.database.close();
+  station.folder_lock.release();
   {
     upgrade_tool::UpgradeWindow upgrade(folder);
     show(upgrade);

@@ -196,6 +196,34 @@ struct Connection::Impl {
     read_only = false;
   }
 
+  // Whether the open file can be written: SQLite opens a file it may not
+  // write read-only without a word, and a folder where no journal can be
+  // made fails only at the first change. A write transaction begun, one
+  // page changed (which makes the journal) and rolled back tells both; the
+  // file stays as it was. A writer of another process that holds the file
+  // past the busy timeout fails it too: the file cannot be written now.
+  bool can_write(std::string* why) {
+    if (sqlite3_db_readonly(db, "main") != 0) {
+      *why = "the data file cannot be written";
+      return false;
+    }
+    long long version = 0;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    const std::string change = "PRAGMA user_version = " + std::to_string(version == 1 ? 2 : 1);
+    const bool begun = step_fixed(begin_stmt);
+    const bool changed = begun && sqlite3_exec(db, change.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!changed) *why = std::string("the data file cannot be written: ") + sqlite3_errmsg(db);
+    if (begun && !step_fixed(rollback_stmt)) {
+      if (changed) *why = std::string("the write check was not rolled back: ") + sqlite3_errmsg(db);
+      return false;
+    }
+    return changed;
+  }
+
   bool prepare_fixed(const char* sql, sqlite3_stmt** out) {
     return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
   }
@@ -550,6 +578,11 @@ bool Connection::open(const std::string& path, const std::string& password, Acce
     const std::string e = d_->error;
     d_->close();
     d_->error = e;
+    return false;
+  }
+  if (!read_only && !d_->can_write(&why)) {
+    d_->close();
+    d_->error = why;
     return false;
   }
   d_->path = path;

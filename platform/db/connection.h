@@ -103,6 +103,10 @@ class Connection {
   // Opens an existing data file (never creates one) and checks the password
   // against the salted hash kept in the file. False for a missing file, a
   // file that is not a data file or a wrong password; the file is untouched.
+  // ReadWrite also checks that the file can be written, in a write
+  // transaction that is rolled back: false for a file or a folder (where the
+  // journal goes) that cannot be written, and for a file that another
+  // process holds in its write longer than the busy timeout.
   bool open(const std::string& path, const std::string& password, Access access = Access::ReadWrite);
   // Closes every recordset and the file. Safe when not open.
   void close();

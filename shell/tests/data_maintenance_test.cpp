@@ -24,7 +24,10 @@
 #include "shell/windows/main_window.h"
 #include "shell/maintenance.h"
 #include "shell/windows/program.h"
+#include "testing/build_variants.h"
+#include "testing/read_only_files.h"
 #include "testing/test_data_file.h"
+#include "testing/test_files.h"
 #include "testing/window_test.h"
 
 namespace {
@@ -263,7 +266,7 @@ TEST_F(DataMaintenanceTest, BackupOverAnExistingFileReplacesIt) {
   dialogs.expect_save_file().answer(path("back/old.dat"));
   dialogs.expect_message("备份成功");
   click(window.按钮_备份);
-  EXPECT_EQ(read_file("back/old.dat"), read_file("sgdat.dat"));
+  EXPECT_TRUE(test_data::same_contents(path("back/old.dat"), path("sgdat.dat")));
   EXPECT_EQ(list_folder("back"), std::vector<std::string>{"old.dat"});
 }
 
@@ -312,6 +315,63 @@ INSTANTIATE_TEST_SUITE_P(Targets, BackupFailureTest,
                                            BackupFailure{"TransactionOpen", "back/sg.dat", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A copy that cannot be made whole replaces nothing: the backup made before
+// stays as it was and no temporary is left.
+struct UnfinishedCopy {
+  const char* name;
+  // Sets the cause up for the copy; what it returns lives while the copy runs.
+  std::function<std::shared_ptr<void>(DataMaintenanceTest& t, const std::string& data_file)> cause;
+};
+
+void PrintTo(const UnfinishedCopy& c, std::ostream* os) { *os << c.name; }
+
+class UnfinishedBackupTest : public DataMaintenanceTest, public ::testing::WithParamInterface<UnfinishedCopy> {};
+
+TEST_P(UnfinishedBackupTest, SaysSoAndKeepsTheEarlierBackup) {
+  auto& window = open_window();
+  dialogs.expect_save_file().answer(path("back/sg.dat"));
+  dialogs.expect_message("备份成功");
+  click(window.按钮_备份);
+  const std::string earlier = read_file("back/sg.dat");
+  ASSERT_FALSE(earlier.empty());
+  execute("insert into 车种表 values('后来的车')");
+  const std::string data_before = read_file("sgdat.dat");
+
+  dialogs.expect_save_file().answer(path("back/sg.dat"));
+  dialogs.expect_message("备份失败").title("").icon(ui::Icon::None);
+  {
+    const std::shared_ptr<void> cause = GetParam().cause(*this, path("sgdat.dat"));
+    click(window.按钮_备份);
+  }
+  EXPECT_EQ(read_file("back/sg.dat"), earlier);
+  EXPECT_EQ(list_folder("back"), std::vector<std::string>{"sg.dat"}) << "no temporary left";
+  EXPECT_EQ(read_file("sgdat.dat"), data_before);
+  expect_connection_on_the_file();
+}
+
+// Room on the disk for a third of the data file.
+std::shared_ptr<void> full_disk(DataMaintenanceTest&, const std::string& data_file) {
+  return std::make_shared<test_files::ScopedFileSizeLimit>(fs::file_size(data_file) / 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, UnfinishedBackupTest,
+    ::testing::Values(
+        UnfinishedCopy{"FullDisk", full_disk},
+        // Another program in its commit holds the file past the copy's wait.
+        UnfinishedCopy{"HeldByAnotherWriter",
+                       [](DataMaintenanceTest&, const std::string& data_file) -> std::shared_ptr<void> {
+                         sqlite3* other = nullptr;
+                         EXPECT_EQ(sqlite3_open_v2(data_file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                                   SQLITE_OK);
+                         EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+                         return std::shared_ptr<void>(other, [](void* h) {
+                           sqlite3_exec(static_cast<sqlite3*>(h), "ROLLBACK", nullptr, nullptr, nullptr);
+                           sqlite3_close(static_cast<sqlite3*>(h));
+                         });
+                       }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- restore -------------------------------------------------------------------------
 
 TEST_F(DataMaintenanceTest, RestoreOfAGoodBackupReplacesTheDataFile) {
@@ -331,7 +391,7 @@ TEST_F(DataMaintenanceTest, RestoreOfAGoodBackupReplacesTheDataFile) {
   click(window.按钮_恢复);
 
   EXPECT_EQ(watching.open_at_prompt, (std::vector<bool>{false, false})) << "closed from before the dialog";
-  EXPECT_EQ(read_file("sgdat.dat"), read_file("back/b.dat"));
+  EXPECT_TRUE(test_data::same_contents(path("sgdat.dat"), path("back/b.dat")));
   EXPECT_EQ(query("select count(*) from 车种表 where 车种='备份后'"), (Rows{{"0"}}));
   EXPECT_EQ(mode("sgdat.dat"), 0600u);
   EXPECT_EQ(list_folder("."), (std::vector<std::string>{"back", "sgdat.dat"})) << "no journal or temporary file";
@@ -355,7 +415,7 @@ TEST_F(DataMaintenanceTest, RestoreThroughALinkReplacesTheTargetAndKeepsTheLink)
 
   EXPECT_TRUE(fs::is_symlink(path("sgdat.dat")));
   EXPECT_EQ(fs::read_symlink(path("sgdat.dat")), fs::path("store/粮站.dat"));
-  EXPECT_EQ(read_file("store/粮站.dat"), read_file("back/b.dat"));
+  EXPECT_TRUE(test_data::same_contents(path("store/粮站.dat"), path("back/b.dat")));
   EXPECT_EQ(mode("store/粮站.dat"), 0600u);
   EXPECT_EQ(list_folder("."), (std::vector<std::string>{"back", "sgdat.dat", "store"}));
   EXPECT_EQ(list_folder("store"), (std::vector<std::string>{"粮站.dat"})) << "no temporary left";
@@ -444,6 +504,56 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreRefusal{"ALinkToTheLiveFile", "back/link.dat",
                        [](RestoreRefusalTest& t) { fs::create_symlink(t.path("sgdat.dat"), t.path("back/link.dat")); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataMaintenanceTest, RestoreOnAFullDiskKeepsTheDataFile) {
+  fs::copy_file(path("sgdat.dat"), path("back/b.dat"));
+  execute("insert into 车种表 values('备份后')");
+  const std::string before = read_file("sgdat.dat");
+  auto& window = open_window();
+  dialogs.expect_open_file().answer(path("back/b.dat"));
+  dialogs.expect_message("恢复失败").title("").icon(ui::Icon::None);
+  {
+    const std::shared_ptr<void> full = full_disk(*this, path("sgdat.dat"));
+    click(window.按钮_恢复);
+  }
+  EXPECT_EQ(read_file("sgdat.dat"), before);
+  EXPECT_EQ(list_folder("."), (std::vector<std::string>{"back", "sgdat.dat"})) << "no temporary left";
+  EXPECT_EQ(query("select count(*) from 车种表 where 车种='备份后'"), (Rows{{"1"}}));
+  EXPECT_EQ(program_ends, 0);
+  expect_connection_on_the_file();
+}
+
+// The file put back or compacted must open for writing again: a file that
+// cannot be written is refused at the reopen as one that does not open.
+TEST_F(DataMaintenanceTest, AReopenedFileThatCannotBeWrittenEndsTheProgram) {
+  for (const char* step : {"restore", "compaction"}) {
+    SCOPED_TRACE(step);
+    auto& window = open_window();
+    ASSERT_TRUE(station.database.is_open());
+    const int ends_before = program_ends;
+    {
+      test_files::ScopedReadOnlyFiles read_only;
+      read_only.file(path("sgdat.dat"));
+      if (std::string(step) == "restore") {
+        dialogs.expect_open_file().cancel();
+        dialogs.expect_message(open_failure()).title("错误消息").icon(ui::Icon::None).buttons(ui::Buttons::Ok);
+        click(window.按钮_恢复);
+      } else {
+        dialogs.expect_message("你确定要清除所有出库数据吗？").answer(ui::kCancel);
+        dialogs.expect_message(open_failure()).title("错误消息").icon(ui::Icon::None).buttons(ui::Buttons::Ok);
+        click(window.按钮_清空出库);
+      }
+      EXPECT_FALSE(station.database.is_open());
+    }
+    EXPECT_EQ(program_ends, ends_before + 1);
+    EXPECT_TRUE(station.stopped);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(list_folder("back").empty()) << "no rolling backup of a file refused";
+    // The next run, with the file writable again.
+    station.stopped = false;
+    ASSERT_TRUE(station.database.open(station.data_file_path(), station.data_file_password));
+  }
+}
 
 TEST_F(DataMaintenanceTest, CancelledRestoreClosesAndReopensTheDataFile) {
   const std::string before = read_file("sgdat.dat");
@@ -775,5 +885,45 @@ TEST_F(DataMaintenanceTest, FailedReopenEndsTheRunFromInsideTheModalWindow) {
   EXPECT_EQ(station.main_window, nullptr);
   EXPECT_TRUE(list_folder("back").empty());
 }
+
+// ---- the build's schema --------------------------------------------------------------
+
+// A backup of the older build's schema is put back only by the older build:
+// the newer one would refuse it at the reopen and end.
+class RestoreSchemaTest : public harness::BuildTest {
+ protected:
+  void SetUp() override {
+    BuildTest::SetUp();
+    fs::create_directory(path("back"));
+  }
+};
+
+TEST_P(RestoreSchemaTest, AnOlderFileIsRestoredOnlyByTheOlderBuild) {
+  db::NewDataFile older_file;
+  older_file.unit_name = "旧版粮库";
+  older_file.operator_name = "李四";
+  older_file.operator_password = "ls";
+  older_file.older_schema = true;
+  std::string error;
+  ASSERT_TRUE(db::create_data_file(path("back/older.dat"), older_file, &error)) << error;
+  const std::string before = read_file("sgdat.dat");
+  shell::DataMaintenanceWindow window(station);
+  show(window);
+  dialogs.expect_open_file().answer(path("back/older.dat"));
+  dialogs.expect_message(older() ? "恢复成功" : "恢复失败").title("").icon(ui::Icon::None);
+  click(window.按钮_恢复);
+
+  EXPECT_EQ(program_ends, 0);
+  ASSERT_TRUE(station.database.is_open());
+  if (older()) {
+    EXPECT_TRUE(test_data::same_contents(path("sgdat.dat"), path("back/older.dat")));
+    EXPECT_EQ(query("select 检斤员 from 检斤员"), (Rows{{"李四"}}));
+  } else {
+    EXPECT_EQ(read_file("sgdat.dat"), before);
+    EXPECT_EQ(query("select 检斤员 from 检斤员"), (Rows{{kOperatorName}}));
+  }
+}
+
+STATION_FOR_BOTH_BUILDS(RestoreSchemaTest);
 
 }  // namespace

@@ -231,11 +231,14 @@ TEST_F(KillTest, MaintenanceBackup) {
     SCOPED_TRACE(i);
     change_data("B" + std::to_string(i));
     const std::string data = test_files::read_bytes(data_file());
-    const std::string previous = test_files::read_bytes(target);
+    const std::string data_print = fingerprint(data_file());
+    const std::string previous = fingerprint(target);
     run_and_kill("backup", "", duration);
     EXPECT_EQ(test_files::read_bytes(data_file()), data) << "the data file is only read";
-    const std::string copy = test_files::read_bytes(target);
-    EXPECT_TRUE(copy == previous || copy == data) << "the backup is the old one or the whole new one";
+    // By what it holds: a copy through SQLite has a header of its own.
+    const std::string copy = fingerprint(target);
+    EXPECT_TRUE(copy == previous || copy == data_print) << "the backup is the old one or the whole new one";
+    if (fs::exists(target)) EXPECT_NE(copy, "") << "a backup that opens";
     sweep_as_the_next_start();
   }
 }
@@ -247,21 +250,21 @@ TEST_F(KillTest, RollingBackup) {
   const auto held_copies = [&] {
     std::map<int, int> held;  // slot -> version
     for (int n = 0; n <= 10; ++n) {
-      const std::string bytes = test_files::read_bytes(folder + "/back/autoBack" + std::to_string(n));
-      if (bytes.empty()) continue;
-      const auto found = versions.find(bytes);
+      const std::string slot = folder + "/back/autoBack" + std::to_string(n);
+      if (!fs::exists(slot)) continue;
+      const auto found = versions.find(fingerprint(slot));
       EXPECT_NE(found, versions.end()) << "autoBack" << n << " is no whole copy";
       if (found != versions.end()) held[n] = found->second;
     }
     return held;
   };
-  versions[test_files::read_bytes(data_file())] = 0;
+  versions[fingerprint(data_file())] = 0;
   const auto start = Clock::now();
   for (int i = 1; i <= kKillsPerStep && !out_of_time(start); ++i) {
     SCOPED_TRACE(i);
     change_data("R" + std::to_string(i));
     const std::string data = test_files::read_bytes(data_file());
-    versions[data] = i;
+    versions[fingerprint(data_file())] = i;
     const std::map<int, int> before = held_copies();
     bool all_ten = true;
     for (int n = 1; n <= 10; ++n) all_ten = all_ten && before.count(n);
@@ -291,7 +294,7 @@ TEST_F(KillTest, RollingBackup) {
   // rotating: after twenty the ten slots hold the last ten, in order.
   for (int i = 0; i < 20; ++i) {
     change_data("after" + std::to_string(i));
-    versions[test_files::read_bytes(data_file())] = 1000 + i;
+    versions[fingerprint(data_file())] = 1000 + i;
     EXPECT_EQ(run_child("rotate", "", std::chrono::microseconds(-1)), Outcome::succeeded);
   }
   const std::map<int, int> last = held_copies();
@@ -313,13 +316,13 @@ TEST_F(KillTest, Restore) {
   for (int i = 0; i < kKillsPerStep && !out_of_time(start); ++i) {
     SCOPED_TRACE(i);
     const std::string& source = i % 2 ? a : b;
-    const std::string before = test_files::read_bytes(data_file());
+    const std::string before = fingerprint(data_file());
     const std::string source_bytes = test_files::read_bytes(source);
     run_and_kill("restore", source, duration);
-    const std::string now = test_files::read_bytes(data_file());
-    EXPECT_TRUE(now == before || now == source_bytes) << "the old data file or the whole backup";
     EXPECT_EQ(test_files::read_bytes(source), source_bytes) << "the backup is only read";
+    // By what it holds: the restore's copy goes through SQLite.
     const std::string print = fingerprint(data_file());
+    EXPECT_TRUE(print == before || print == prints.at(source)) << "the old data file or the whole backup: " << print;
     EXPECT_TRUE(print == prints.at(a) || print == prints.at(b) || print == original) << "the data file opens: " << print;
     sweep_as_the_next_start();
   }

@@ -1,9 +1,12 @@
 #include <QApplication>
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <filesystem>
 #include <QTest>
 
+#include "platform/db/folder_lock.h"
 #include "platform/text/text.h"
 #include "shell/windows/about_window.h"
 #include "shell/windows/lifecycle.h"
@@ -11,6 +14,7 @@
 #include "shell/windows/main_window.h"
 #include "shell/windows/program.h"
 #include "shell/windows/system_settings_window.h"
+#include "testing/test_data_file.h"
 #include "testing/window_test.h"
 
 namespace {
@@ -28,6 +32,13 @@ class MainWindowTest : public harness::WindowTest {
   }
 
   void write_config(const std::string& utf8) { write_file("config.ini", text::utf8_to_gbk(utf8)); }
+
+  // A folder's names with the lock file that a start leaves there.
+  static std::vector<std::string> with_lock_file(std::vector<std::string> names) {
+    names.push_back(db::kFolderLockName);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   // Shows the main window; its first activation opens the login, which
   // this logs in as the fixture's operator.
@@ -142,7 +153,7 @@ TEST_P(StartFailureTest, OneMessageNoWindowNothingWritten) {
 
   EXPECT_EQ(dialogs.prompts().size(), 1u) << "no login, no exit question";
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
-  EXPECT_EQ(list_folder(""), files_before) << "no file created";
+  EXPECT_EQ(list_folder(""), with_lock_file(files_before)) << "no file created but the folder's lock";
   EXPECT_TRUE(list_folder("back").empty());
   EXPECT_EQ(program_ends, 0);
   if (!c.remove_file) {
@@ -174,7 +185,7 @@ TEST_F(MainWindowTest, StartRemovesStrayTemporariesBeforeTheDataFileIsOpened) {
   shell::MainWindow main(station);
   ASSERT_TRUE(main.start());
   EXPECT_TRUE(station.database.is_open());
-  EXPECT_EQ(list_folder("."), (std::vector<std::string>{".hidden", "back", "sgdat.dat"}));
+  EXPECT_EQ(list_folder("."), with_lock_file({".hidden", "back", "sgdat.dat"}));
   EXPECT_EQ(list_folder("back"), (std::vector<std::string>{".sgdat.dat.backup-Ab3dE9", "autoBack1"}));
   EXPECT_EQ(read_file(".hidden"), "someone else's");
 
@@ -185,7 +196,7 @@ TEST_F(MainWindowTest, StartRemovesStrayTemporariesBeforeTheDataFileIsOpened) {
   dialogs.expect_message("打开数据库文件" + folder + "/sgdat.dat失败!");
   shell::MainWindow again(station);
   EXPECT_FALSE(again.start());
-  EXPECT_EQ(list_folder("."), (std::vector<std::string>{".hidden", "back", "config.ini", "sgdat.dat"}));
+  EXPECT_EQ(list_folder("."), with_lock_file({".hidden", "back", "config.ini", "sgdat.dat"}));
 }
 
 // ---- login, exit --------------------------------------------------------------------
@@ -231,7 +242,7 @@ TEST_F(MainWindowTest, ExitAnsweredYesClosesTheFileAndBacksItUp) {
   EXPECT_FALSE(station.database.is_open());
   EXPECT_EQ(program_ends, 1);
   EXPECT_EQ(list_folder("back"), std::vector<std::string>{"autoBack1"});
-  EXPECT_EQ(read_file("back/autoBack1"), read_file("sgdat.dat"));
+  EXPECT_TRUE(test_data::same_contents(path("back/autoBack1"), path("sgdat.dat")));
   EXPECT_EQ(query("select 检斤员 from 检斤员"), (Rows{{kOperatorName}})) << "the copy is a whole data file";
 }
 

@@ -14,10 +14,21 @@ void close_data_file(Station& station) {
   station.database.close();
 }
 
+bool open_station_data_file(Station& station, std::string* message) {
+  datafile::Refusal refusal = datafile::Refusal::None;
+  if (datafile::open_data_file(station.database, station.data_file_path(), station.data_file_password,
+                               station.variants.get<SchemaFact>(), &refusal))
+    return true;
+  std::string text = "打开数据库文件" + station.data_file_path() + "失败!";
+  if (refusal == datafile::Refusal::OlderSchema) text += std::string("\n") + kOlderSchemaLine;
+  if (message) *message = std::move(text);
+  return false;
+}
+
 bool reopen_data_file(Station& station, QWidget* parent) {
-  if (datafile::open_data_file(station.database, station.data_file_path(), station.data_file_password)) return true;
-  station.dialogs().message_box("打开数据库文件" + station.data_file_path() + "失败!", "错误消息", ui::Buttons::Ok,
-                                ui::Icon::None, parent);
+  std::string refused;
+  if (open_station_data_file(station, &refused)) return true;
+  station.dialogs().message_box(refused, "错误消息", ui::Buttons::Ok, ui::Icon::None, parent);
   station.stopped = true;
   if (station.end_program) station.end_program();
   return false;

@@ -80,7 +80,8 @@ void DataMaintenanceWindow::backup_data_file() {
   request.proposed_name = proposed_backup_name();
   const std::string target = station().dialogs().save_file(request, this);
   if (target.empty()) return;
-  // The connection stays open; between transactions the file is whole.
+  // The connection stays open; the copy is of the last committed state, of
+  // this program's saves and of any other process's.
   const bool copied = !station().database.in_transaction() && copy_data_file(station().data_file_path(), target);
   message(copied ? "备份成功" : "备份失败");
 }
@@ -93,8 +94,10 @@ void DataMaintenanceWindow::restore_data_file() {
   request.initial_folder = station().path("back");
   const std::string source = station().dialogs().open_file(request, this);
   if (!source.empty()) {
-    const bool restored =
-        restore_data_file_from(source, station().data_file_path(), station().data_file_password);
+    // A file this build would refuse at its reopen is refused here, before
+    // it replaces the data file.
+    const bool restored = restore_data_file_from(source, station().data_file_path(), station().data_file_password,
+                                                 station().variants.get<SchemaFact>());
     message(restored ? "恢复成功" : "恢复失败");
   }
   reopen();

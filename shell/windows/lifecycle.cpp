@@ -6,6 +6,20 @@
 
 namespace shell {
 
+bool hold_program_folder(Station& station) {
+  switch (station.folder_lock.acquire(station.program_folder)) {
+    case db::FolderLock::Result::Held:
+      return true;
+    case db::FolderLock::Result::InUse:
+      station.dialogs().message_box(std::string(kAlreadyRunning) + "\n" + station.program_folder, "错误消息");
+      return false;
+    case db::FolderLock::Result::Failed:
+      break;
+  }
+  station.dialogs().message_box("打开数据库文件" + station.data_file_path() + "失败!", "错误消息");
+  return false;
+}
+
 bool confirm_and_exit(Station& station, QWidget* parent) {
   if (station.stopped) return true;
   const int answer =
@@ -21,6 +35,8 @@ void stop_station(Station& station) {
   station.database.close_all_recordsets();
   station.database.close();
   rotate_auto_backups(station.program_folder);
+  // Nothing of this run touches the folder any more.
+  station.folder_lock.release();
   if (station.end_program) station.end_program();
 }
 

@@ -12,9 +12,9 @@
 #include "platform/ini/ini.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/layout.h"
-#include "shell/datafile.h"
 #include "shell/maintenance.h"
 #include "shell/operators.h"
+#include "shell/windows/data_file_session.h"
 #include "shell/windows/lifecycle.h"
 #include "shell/windows/login_window.h"
 
@@ -88,6 +88,8 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::start() {
+  // A second run on the folder stops here, before it touches anything.
+  if (!hold_program_folder(station_)) return false;
   // What a killed run left of its copies goes before anything is opened.
   remove_stray_temporaries(station_.program_folder);
 
@@ -102,9 +104,11 @@ bool MainWindow::start() {
   station_.disabled_back_colour = config.integer("无效", "背景色", kDefaultDisabledBackColour);
 
   station_.data_file_password = db::data_file_password(station_.program_folder);
-  // A file without the tables the station reads is refused as unopenable.
-  if (!datafile::open_data_file(station_.database, station_.data_file_path(), station_.data_file_password)) {
-    station_.dialogs().message_box("打开数据库文件" + station_.data_file_path() + "失败!", "错误消息");
+  // A file without the tables (or, for the newer build, the columns) the
+  // station reads, or one it cannot write, is refused as unopenable.
+  std::string refused;
+  if (!open_station_data_file(station_, &refused)) {
+    station_.dialogs().message_box(refused, "错误消息");
     return false;
   }
 

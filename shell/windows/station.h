@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/db/connection.h"
+#include "platform/db/folder_lock.h"
 #include "platform/ui/dialogs.h"
 #include "shell/variants.h"
 
@@ -71,6 +72,10 @@ class Station {
 
   // The one data connection of the run.
   db::Connection database;
+
+  // The lock on the program folder, taken first at start and held for the
+  // whole run (hold_program_folder): one station per folder.
+  db::FolderLock folder_lock;
 
   // ---- shared state ----------------------------------------------------------
 

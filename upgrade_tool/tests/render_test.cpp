@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/folder_lock.h"
 #include "platform/ui/style.h"
 #include "testing/render_check.h"
 #include "upgrade_test_files.h"
@@ -49,6 +50,13 @@ TEST_F(RenderTest, TheWindowDrawsEveryCharacterBeforeAndAfterAnUpgrade) {
   window.编辑框1->set_text(folder + "/没有的文件.dat");
   QTest::mouseClick(window.按钮2, Qt::LeftButton);
   check(window, "upgrade-tool-no-file");
+  // A station running in the folder: the refusal line, folder and all.
+  db::FolderLock station;
+  ASSERT_EQ(station.acquire(folder), db::FolderLock::Result::Held);
+  window.编辑框1->set_text(folder + "/sgdat.dat");
+  QTest::mouseClick(window.按钮2, Qt::LeftButton);
+  ASSERT_EQ(window.log().rfind("站点程序正在使用此数据库文件", 0), 0u) << window.log();
+  check(window, "upgrade-tool-station-running");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/db/connection.h"
+#include "platform/db/folder_lock.h"
 #include "platform/ini/ini.h"
 #include "platform/text/text.h"
 #include "upgrade_test_files.h"
@@ -129,7 +130,7 @@ Prepared data_file(const std::string& folder, bool older) {
   return {p, nullptr};
 }
 
-// A writer of another connection in its transaction: the begin cannot take the file.
+// A writer of another connection in its transaction: no other can write the file.
 std::shared_ptr<void> hold_as_writer(const std::string& path) {
   auto writer = std::make_shared<db::Connection>();
   EXPECT_TRUE(writer->open(path, upgrade_test::kPassword)) << writer->last_error();
@@ -213,13 +214,15 @@ const std::vector<FileCase>& file_cases() {
        },
        "数据库文件不存在", false, std::nullopt},
       {"EmptyPath", [](const std::string&) { return Prepared{"", nullptr}; }, "数据库文件不存在", false, std::nullopt},
+      // The open's write check cannot take the file either: it is refused as
+      // one that cannot be written (now).
       {"HeldByAWriter",
        [](const std::string& f) {
          Prepared p = data_file(f, true);
          p.holder = hold_as_writer(p.path);
          return p;
        },
-       kBothFailed, false, NewerColumns{false, false}},
+       open_failed(), false, NewerColumns{false, false}},
       {"HeldByAReader",
        [](const std::string& f) {
          Prepared p = data_file(f, true);
@@ -300,6 +303,39 @@ TEST_F(UpgradeWindowTest, UsesThePasswordSettingOfItsFolder) {
   run(*window, path_);
   EXPECT_EQ(window->log(), kBothAdded);
   EXPECT_EQ(upgrade_test::newer_columns_of(path_), (NewerColumns{true, true}));
+}
+
+// A station runs in the file's folder (it holds the folder's lock): the
+// tool says so and leaves the file alone; once the station has ended it
+// upgrades, holding the folder itself until the columns are in.
+TEST_F(UpgradeWindowTest, RefusesTheFileOfARunningStation) {
+  upgrade_test::make_data_file(path_, true);
+  const std::string before = upgrade_test::sha256_of(path_);
+  auto station = std::make_unique<db::FolderLock>();
+  ASSERT_EQ(station->acquire(folder_), db::FolderLock::Result::Held);
+  auto window = open_window();
+  run(*window, path_);
+  const std::string refusal = "站点程序正在使用此数据库文件，请先退出它再升级：" + folder_ + "\r\n";
+  EXPECT_EQ(window->log(), refusal);
+  EXPECT_EQ(window->编辑框2->text_utf8(), as_shown(refusal));
+  EXPECT_FALSE(window->database().is_open());
+  EXPECT_EQ(descriptors_on(path_), 0) << "the file was not opened";
+  EXPECT_EQ(upgrade_test::sha256_of(path_), before);
+
+  station.reset();
+  bool folder_held_while_upgrading = false;
+  window->database().set_statement_hook([&](std::string_view s) {
+    if (s == "BEGIN") {
+      db::FolderLock starting_station;
+      folder_held_while_upgrading = starting_station.acquire(folder_) == db::FolderLock::Result::InUse;
+    }
+    return true;
+  });
+  run(*window, path_);
+  EXPECT_EQ(window->log(), kBothAdded);
+  EXPECT_TRUE(folder_held_while_upgrading) << "no station starts on the file half way";
+  db::FolderLock after;
+  EXPECT_EQ(after.acquire(folder_), db::FolderLock::Result::Held) << "released once the upgrade is done";
 }
 
 TEST_F(UpgradeWindowTest, EachRunClosesTheEarlierConnectionAndTheWindowClosesItsOwn) {
