@@ -238,7 +238,9 @@ TEST_F(KillTest, MaintenanceBackup) {
     // By what it holds: a copy through SQLite has a header of its own.
     const std::string copy = fingerprint(target);
     EXPECT_TRUE(copy == previous || copy == data_print) << "the backup is the old one or the whole new one";
-    if (fs::exists(target)) EXPECT_NE(copy, "") << "a backup that opens";
+    if (fs::exists(target)) {
+      EXPECT_NE(copy, "") << "a backup that opens";
+    }
     sweep_as_the_next_start();
   }
 }

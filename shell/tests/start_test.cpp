@@ -157,8 +157,6 @@ struct Unwritable {
   bool folder;  // no journal can be made beside it
 };
 
-void PrintTo(const Unwritable& c, std::ostream* os) { *os << c.name; }
-
 class UnwritableStartTest : public StartTest {
  protected:
   // What a refused start leaves: the data file as it was, no login, no
