@@ -391,7 +391,7 @@ TEST_F(PurchaseWindowTest, AVarietyWithoutParametersGoesStraightToTheWeighing) {
   start_new(*w, "J1", "稻谷");
   EXPECT_EQ(enabled_boxes(*w), (std::vector<std::string>{"编辑框_品名", "编辑框_检质证号", "编辑框_毛重"}));
   EXPECT_EQ(weighings, std::vector<tickets::WeighingMode>{tickets::WeighingMode::Scale});
-  EXPECT_EQ(focus(), w->编辑框1) << "parked: no weight was taken";
+  EXPECT_EQ(focus(), w->按钮_清除) << "no weight was taken: on past the weight box, where 保存 is still disabled";
   EXPECT_EQ(w->编辑框_毛重->text_utf8(), "");
 }
 
@@ -517,9 +517,9 @@ TEST_F(PurchaseWindowTest, EnterMovesOnThroughTheFormAndTheHintsFollow) {
   press(Qt::Key_Return);
   press(Qt::Key_Return);
   EXPECT_EQ(focus(), w->编辑框_参数3);
-  press(Qt::Key_Return);  // on to the gross weight, which parks the focus
-  EXPECT_EQ(focus(), w->编辑框1);
+  press(Qt::Key_Return);  // on to the gross weight, which parks the focus while it weighs
   EXPECT_EQ(weighings.size(), 1u);
+  EXPECT_EQ(focus(), w->按钮_清除) << "no weight: the focus moves on from the parking place";
 }
 
 // ---- weights ---------------------------------------------------------------------------------
@@ -553,11 +553,13 @@ TEST_F(PurchaseWindowTest, TheTareWeightGoesOnToTheImpurityDeduction) {
   EXPECT_EQ(w->编辑框_掺杂->text_utf8(), "62");
   EXPECT_EQ(w->编辑框_掺杂->selectedText(), "62");
   EXPECT_EQ(w->编辑框_净重->text_utf8(), "12283");
-  // No weight the second time: the box keeps its weight, the focus is parked.
+  // No weight the second time: the box keeps its weight, and the focus goes
+  // on to the impurity again, not back into the weight box.
   w->编辑框_皮重->setFocus();
   settle();
   EXPECT_EQ(w->编辑框_皮重->text_utf8(), "7655");
-  EXPECT_EQ(focus(), w->编辑框1);
+  EXPECT_EQ(focus(), w->编辑框_掺杂);
+  EXPECT_EQ(weighings.size(), 2u);
 }
 
 struct ImpurityCase {
@@ -660,7 +662,7 @@ TEST_F(PurchaseWindowTest, CancelAndTheCloseBoxTakeNoManualWeight) {
   start_new(*w, "J1", "稻谷");
   EXPECT_EQ(station.weight_result, "");
   EXPECT_EQ(w->编辑框_毛重->text_utf8(), "");
-  EXPECT_EQ(focus(), w->编辑框1);
+  EXPECT_EQ(focus(), w->按钮_清除);
   EXPECT_TRUE(w->按钮1->isEnabled());
   EXPECT_FALSE(w->按钮_保存->isEnabled());
 
