@@ -34,11 +34,11 @@ int StationStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
 
 namespace {
 
-// The base style draws a control's focus only in a window where the focus
-// last moved by the keyboard (Tab), and forgets it at a mouse click: a box
-// the program focuses, or a button the focus reaches from a handler, would
-// show nothing. Every window of the station is a keyboard form, so each
-// window takes that mark whenever a control of it gets the focus.
+// The base style draws the focus of a button, a list or a combo box only in
+// a window where the focus has moved by the Tab key: a box the program
+// focuses, or a button the focus reaches from a handler, would show
+// nothing. Every window of the station is a keyboard form, so each window
+// takes that mark whenever a control of it gets the focus.
 class KeyboardFocusMarks : public QObject {
  public:
   using QObject::QObject;
@@ -75,6 +75,39 @@ void StationStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
   painter->setPen(QPen(option->palette.color(role), 1, Qt::DotLine));
   painter->drawRect(frame);
   painter->restore();
+}
+
+namespace {
+
+// The focus mark inside `rect`, drawn as the focus frame primitive.
+void draw_focus_mark(const QStyle& style, const QStyleOption& option, const QRect& rect, QPainter* painter,
+                     const QWidget* widget) {
+  QStyleOptionFocusRect focus;
+  focus.QStyleOption::operator=(option);
+  focus.rect = rect;
+  focus.state |= QStyle::State_KeyboardFocusChange;
+  style.drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+}
+
+}  // namespace
+
+void StationStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
+  QProxyStyle::drawControl(element, option, painter, widget);
+  if (!option || !painter || !(option->state & State_HasFocus)) return;
+  if (element == CE_PushButton || element == CE_TabBarTabLabel) {
+    draw_focus_mark(*this, *option, option->rect.adjusted(3, 3, -3, -3), painter, widget);
+  }
+}
+
+void StationStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                      const QWidget* widget) const {
+  QProxyStyle::drawComplexControl(control, option, painter, widget);
+  if (control != CC_ComboBox || !option || !painter || !(option->state & State_HasFocus)) return;
+  const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+  if (!combo || combo->editable) return;  // an editable one shows its caret
+  draw_focus_mark(*this, *option, subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, widget).adjusted(0, 1, 0, -1),
+                  painter, widget);
 }
 
 void install_station_style(QApplication& app) {

@@ -31,6 +31,12 @@ class StationStyle : public QProxyStyle {
   // the item in a list), so it shows on any background the control has.
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+  // Buttons, tabs and combo boxes get that mark too (the base style only
+  // tints their outline).
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget = nullptr) const override;
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget = nullptr) const override;
 };
 
 // The family of the program's font; without it every Chinese glyph is a box.

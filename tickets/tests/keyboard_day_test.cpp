@@ -70,13 +70,16 @@ class KeyboardDayTest : public harness::BuildTest {
   // ---- the clerk's hands ------------------------------------------------------------
 
   int keystrokes = 0;
+  int typed = 0;  // of them, characters of the data typed
 
   void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     ++keystrokes;
     press(k, modifiers);
   }
   void keys(const std::string& utf8) {
-    keystrokes += static_cast<int>(QString::fromStdString(utf8).size());
+    const int n = static_cast<int>(QString::fromStdString(utf8).size());
+    keystrokes += n;
+    typed += n;
     type_text(utf8);
   }
   // A message box the clerk answers with Enter on its button.
@@ -236,6 +239,7 @@ TEST_P(KeyboardDayTest, ThreeTicketsWithTheKeyboardAlone) {
   double_click(w.外形框2);  // manual weighing
   ASSERT_TRUE(w.ticket_manual_mode);
   const int before_tickets = keystrokes;
+  const int typed_before = typed;
 
   // Ticket 1 of a new seller, both passes: the keys of one ticket.
   gross_pass(w, "2401", "15000", false, "14");
@@ -243,6 +247,8 @@ TEST_P(KeyboardDayTest, ThreeTicketsWithTheKeyboardAlone) {
   const int gross_keys = keystrokes - before_tickets;
   tare_pass(w, "2401", "5000", "3.15", true);
   const int ticket_keys = keystrokes - before_tickets;
+  const int ticket_typed = typed - typed_before;
+  const int before_second = keystrokes;
   EXPECT_TRUE(fs::exists(path("票据.pdf")));
 
   // Ticket 2, the seller found by the name; the moisture fails its check and
@@ -258,6 +264,7 @@ TEST_P(KeyboardDayTest, ThreeTicketsWithTheKeyboardAlone) {
   key(Qt::Key_Return);
   at(&w, w.按钮_保存, "2402: the weighing cancelled, the weight taken before stands");
   save_gross(w, "2402");
+  const int second_gross_keys = keystrokes - before_second;
 
   // Ticket 3, the same seller; then ticket 2's tare.
   gross_pass(w, "2403", "9800", true, "12");
@@ -289,8 +296,10 @@ TEST_P(KeyboardDayTest, ThreeTicketsWithTheKeyboardAlone) {
   key(Qt::Key_Return);
   at(&w, w.编辑框_检质证号, "2403: saved, its print cancelled");
 
-  std::fprintf(stderr, "[ keys     ] one ticket: %d (gross pass with a new seller %d, tare pass with its print %d)\n",
-               ticket_keys, gross_keys, ticket_keys - gross_keys);
+  std::fprintf(stderr,
+               "[ keys     ] one ticket: %d (gross pass with a new seller %d, tare pass with its print %d; %d of them "
+               "the data typed); the gross pass of the seller found, with a failed check and a cancelled weighing: %d\n",
+               ticket_keys, gross_keys, ticket_keys - gross_keys, ticket_typed, second_gross_keys);
   const std::string grain_value = older() ? "" : ", 粮食价款";
   EXPECT_EQ(query("SELECT 检质证号, 品名, 姓名, 身份证号, 住址, 电话, 车种, 车牌号, 卡号, 毛重, 皮重, 掺杂扣量, 净重, "
                   "结算单价, 金额, 余额, 毛检完成, 皮检完成, 手工标志, 检斤员 FROM 收购数据表 ORDER BY 检质证号"),
