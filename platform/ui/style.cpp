@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
@@ -97,6 +100,13 @@ void StationStyle::drawControl(ControlElement element, const QStyleOption* optio
   if (!option || !painter || !(option->state & State_HasFocus)) return;
   if (element == CE_PushButton || element == CE_TabBarTabLabel) {
     draw_focus_mark(*this, *option, option->rect.adjusted(3, 3, -3, -3), painter, widget);
+  } else if (element == CE_ShapedFrame && qobject_cast<const QAbstractScrollArea*>(widget)) {
+    // A scrolled view (a print viewer's pages) shows its focus on its frame;
+    // a text box shows its caret, a list its current item, when it has one.
+    const auto* list = qobject_cast<const QAbstractItemView*>(widget);
+    const bool marked_inside = qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+                               (list && list->currentIndex().isValid());
+    if (!marked_inside) draw_focus_mark(*this, *option, option->rect, painter, widget);
   }
 }
 
@@ -106,8 +116,8 @@ void StationStyle::drawComplexControl(ComplexControl control, const QStyleOption
   if (control != CC_ComboBox || !option || !painter || !(option->state & State_HasFocus)) return;
   const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
   if (!combo || combo->editable) return;  // an editable one shows its caret
-  draw_focus_mark(*this, *option, subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, widget).adjusted(0, 1, 0, -1),
-                  painter, widget);
+  const QRect field = subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, widget);
+  draw_focus_mark(*this, *option, field.adjusted(0, 1, 0, -1), painter, widget);
 }
 
 void install_station_style(QApplication& app) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <gtest/gtest.h>
@@ -334,7 +335,7 @@ TEST_F(ControlsTest, EditBoxesHaveTheWideCaret) {
 // Whatever moved the focus there (here the program, never a Tab key), the
 // control that holds it is drawn otherwise than without it.
 TEST_F(ControlsTest, EveryKindOfControlShowsThatItHasTheFocus) {
-  auto* elsewhere = add<ui::EditBox>(400);
+  auto* elsewhere = add<ui::EditBox>(440);
   auto* button = add<ui::Button>(10);
   button->setText("保存");
   auto* combo = add<ui::ComboBox>(50);
@@ -365,17 +366,27 @@ TEST_F(ControlsTest, EveryKindOfControlShowsThatItHasTheFocus) {
   QPalette white_text = item->palette();  // as the side bar has them
   white_text.setColor(QPalette::ButtonText, Qt::white);
   item->setPalette(white_text);
+  auto* log = new ui::MultiLineEditBox(window.get());  // a log the clerk reads
+  log->setGeometry(10, 380, 200, 50);
+  log->set_text("修改品种表完成\r\n");
+  log->set_read_only(true);
+  auto* view = new QScrollArea(window.get());  // the pages of a print viewer
+  view->setGeometry(220, 320, 150, 60);
+  auto* pages = new QWidget;
+  pages->resize(120, 200);
+  view->setWidget(pages);
   auto* tabs = new ui::TabBox(window.get());
   tabs->setGeometry(10, 290, 200, 80);
   tabs->add_page("电子秤");
   tabs->add_page("车 型");
-  window->resize(400, 440);
+  window->resize(400, 480);
   show_active(*window);
 
   const std::vector<std::pair<const char*, QWidget*>> controls = {
       {"button", button}, {"combo box", combo}, {"edit box", box},     {"check box", check},
       {"option box", option}, {"link", link},   {"date box", date},    {"list", list},
-      {"grid", grid},     {"menu item", item},  {"tab bar", tabs->tabBar()}};
+      {"grid", grid},     {"menu item", item},  {"tab bar", tabs->tabBar()}, {"scrolled view", view},
+      {"read-only log", log}};
   for (const auto& [kind, control] : controls) {
     SCOPED_TRACE(kind);
     elsewhere->setFocus();
