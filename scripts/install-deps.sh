@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libcrypt-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei qt6-translations-l10n poppler-utils locales
-  xvfb xauth
+  xvfb xauth openbox x11-utils
 )
 
 if [ "$(id -u)" -eq 0 ]; then

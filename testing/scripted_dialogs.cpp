@@ -233,7 +233,6 @@ int ScriptedDialogs::do_run_modal(QDialog& window) {
   if (!e) return QDialog::Rejected;
 
   QPointer<QDialog> guard(&window);
-  QPointer<QWidget> opener = QApplication::activeWindow();
   window.setModal(true);
   window.show();
   window.raise();
@@ -247,12 +246,15 @@ int ScriptedDialogs::do_run_modal(QDialog& window) {
   if (!guard) return QDialog::Rejected;
   if (window.isVisible()) window.close();
   if (window.isVisible()) window.reject();
-  // What a window manager does when a modal window closes; the offscreen
-  // platform does not.
-  if (opener && opener->isVisible() && opener != &window) {
-    opener->activateWindow();
-    if (!QTest::qWaitForWindowActive(opener, 1000)) {
-      ADD_FAILURE() << "the opener of " << quoted(p.window) << " did not become active again";
+  // What a window manager does when a modal window closes (the offscreen
+  // platform does not): the window it belongs to, its parent, becomes the
+  // active window, whichever window opened it. Giving the activation back
+  // to the opener is the seam's own work.
+  QWidget* parent = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+  if (parent && parent->isVisible()) {
+    parent->activateWindow();
+    if (!QTest::qWaitForWindowActive(parent, 1000)) {
+      ADD_FAILURE() << "the parent of " << quoted(p.window) << " did not become active";
     }
   }
   return window.result();

@@ -41,6 +41,37 @@ ScaleSettingTexts read_scale_setting_texts(const std::string& config_path) {
   return texts;
 }
 
+const ScaleSettingChoices& scale_setting_choices() {
+  static const ScaleSettingChoices choices = [] {
+    ScaleSettingChoices c;
+    for (int n = 1; n <= 20; ++n) c.ports.push_back("COM" + std::to_string(n));
+    c.baud_rates = {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000", "56000", "57600", "115200"};
+    c.data_bits = {"8", "7", "6"};
+    c.stop_bits = {"1", "1.5", "2"};
+    c.parities = {"无", "奇校验", "偶校验"};
+    c.high_first = {"否", "是"};
+    return c;
+  }();
+  return choices;
+}
+
+ScaleSettingTexts read_scale_settings_to_use(const std::string& config_path) {
+  ini::IniFile file;
+  file.load(config_path);
+  ScaleSettingTexts texts;
+  for (const auto& [key, field] : kSettingKeys) texts.*field = file.value(kScaleSection, key);
+  const ScaleSettingChoices& c = scale_setting_choices();
+  const std::pair<const char*, std::pair<Field, const std::vector<std::string>*>> shown[] = {
+      {"端口号", {&ScaleSettingTexts::port, &c.ports}},         {"波特率", {&ScaleSettingTexts::baud_rate, &c.baud_rates}},
+      {"数据位", {&ScaleSettingTexts::data_bits, &c.data_bits}}, {"停止位", {&ScaleSettingTexts::stop_bits, &c.stop_bits}},
+      {"校验位", {&ScaleSettingTexts::parity, &c.parities}},     {"高位在前", {&ScaleSettingTexts::high_first, &c.high_first}},
+  };
+  for (const auto& [key, place] : shown) {
+    if (!file.find(kScaleSection, key)) texts.*(place.first) = place.second->front();
+  }
+  return texts;
+}
+
 bool save_scale_setting_texts(const std::string& config_path, const ScaleSettingTexts& texts) {
   for (const auto& [key, field] : kSettingKeys) {
     if (!ini::write_key(config_path, kScaleSection, key, texts.*field)) return false;

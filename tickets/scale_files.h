@@ -17,6 +17,24 @@ inline constexpr char kSerialDevicesSection[] = "串口设备";
 // The eleven keys of [电子秤], read afresh; a missing key reads as "".
 ScaleSettingTexts read_scale_setting_texts(const std::string& config_path);
 
+// The items the settings page offers in its six combo boxes, in order.
+struct ScaleSettingChoices {
+  std::vector<std::string> ports;       // "COM1" ... "COM20"
+  std::vector<std::string> baud_rates;  // "300" ... "115200"
+  std::vector<std::string> data_bits;   // "8", "7", "6"
+  std::vector<std::string> stop_bits;   // "1", "1.5", "2"
+  std::vector<std::string> parities;    // "无", "奇校验", "偶校验"
+  std::vector<std::string> high_first;  // "否", "是"
+};
+const ScaleSettingChoices& scale_setting_choices();
+
+// The settings the scale is read with: the eleven keys as
+// read_scale_setting_texts gives them, except that a key the file does not
+// have (nothing was ever saved for it) reads as what the settings page
+// shows for it then: the first item of its combo box; a key of an edit box
+// still reads as "". A key saved with a value is taken as it is.
+ScaleSettingTexts read_scale_settings_to_use(const std::string& config_path);
+
 // Writes the eleven keys in their order (名称, 端口号, 波特率, 数据位, 停止位,
 // 校验位, 数据长度, 起始标志, 称重数据, 称重起始, 高位在前). False at the first
 // write that fails; the keys written before it stay written.

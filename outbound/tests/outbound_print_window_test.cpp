@@ -125,6 +125,11 @@ TEST_F(OutboundPrintTest, CancelClosesTheWindowWithoutPrinting) {
   outbound::print_outbound_ticket(station, "CK00001", nullptr);
   dialogs.expect_window<OutboundTicketPrintWindow>([&](OutboundTicketPrintWindow& w) { click(w.按钮_取消打印票据); });
   outbound::print_outbound_ticket(station, "CK00001", nullptr);
+  dialogs.expect_window<OutboundTicketPrintWindow>([&](OutboundTicketPrintWindow& w) {
+    press(w.按钮_打印票据, Qt::Key_Escape);  // Esc is 取消, whichever button has the focus
+    EXPECT_FALSE(w.isVisible());
+  });
+  outbound::print_outbound_ticket(station, "CK00001", nullptr);
   EXPECT_FALSE(fs::exists(pdf()));
 }
 

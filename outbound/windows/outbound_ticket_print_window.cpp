@@ -27,6 +27,8 @@ OutboundTicketPrintWindow::OutboundTicketPrintWindow(shell::Station& station, QW
   setObjectName("OutboundTicketPrintWindow");
   setWindowTitle(QString::fromUtf8("出库单打印预览"));
   set_design_size(kWidth, kHeight);
+  // Esc closes it as 取消 does.
+  set_escape_closes(true);
 
   place_controls({
       {打印显示器1, "打印显示器1", "", 0, 0, 984, 576},

@@ -32,6 +32,40 @@ bool activation_reason(Qt::FocusReason reason) {
 
 std::size_t gbk_bytes(const QString& s) { return text::gbk_length(s.toStdString()); }
 
+// Enter without a command modifier on a focused button: the button is
+// clicked, once per press (a held key does not repeat it).
+bool clicked_by_enter(QAbstractButton& button, QKeyEvent& event) {
+  if (!is_enter(event) || (event.modifiers() & ~Qt::KeypadModifier)) return false;
+  event.accept();
+  if (!event.isAutoRepeat()) button.click();
+  return true;
+}
+
+// Enter on a tool button of the roll-up menu clicks it, as Space does.
+class EnterClicks : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+        if (clicked_by_enter(*button, *static_cast<QKeyEvent*>(event))) return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// The roll-up menu's one filter.
+QObject* enter_clicks(QObject* menu) {
+  static const char* const kName = "station_enter_clicks";
+  if (QObject* found = menu->findChild<QObject*>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly)) return found;
+  auto* filter = new EnterClicks(menu);
+  filter->setObjectName(QString::fromLatin1(kName));
+  return filter;
+}
+
 // Runs the key-down handler of a control; true when it swallowed the key.
 bool swallowed_by(const KeyDownHandler& handler, QEvent* event) {
   if (event->type() != QEvent::KeyPress || !handler) return false;
@@ -45,6 +79,16 @@ bool swallowed_by(const KeyDownHandler& handler, QEvent* event) {
 
 bool is_enter(const QKeyEvent& event) {
   return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+QWidget* next_tab_stop(const QWidget* from) {
+  if (!from) return nullptr;
+  const QWidget* window = from->window();
+  for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+    if (w->window() != window) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible() && !w->focusProxy()) return w;
+  }
+  return nullptr;
 }
 
 void send_tab() {
@@ -324,6 +368,11 @@ Button::Button(const QString& caption, QWidget* parent) : QPushButton(caption, p
 bool Button::event(QEvent* event) {
   if (swallowed_by(key_down_, event)) return true;
   return QPushButton::event(event);
+}
+
+void Button::keyPressEvent(QKeyEvent* event) {
+  if (clicked_by_enter(*this, *event)) return;
+  QPushButton::keyPressEvent(event);
 }
 
 void Button::focusInEvent(QFocusEvent* event) {
@@ -674,6 +723,11 @@ void ColourPicker::choose() {
   emit colour_chosen(colour_);
 }
 
+void ColourPicker::keyPressEvent(QKeyEvent* event) {
+  if (clicked_by_enter(*this, *event)) return;
+  QPushButton::keyPressEvent(event);
+}
+
 void ColourPicker::paintEvent(QPaintEvent* event) {
   QPushButton::paintEvent(event);
   QPainter painter(this);
@@ -702,6 +756,7 @@ int RollUpMenu::add_group(const QString& caption, const QStringList& items) {
   group.caption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   group.caption->setMinimumHeight(28);
   connect(group.caption, &QToolButton::clicked, this, [this, index] { open_group(index); });
+  group.caption->installEventFilter(enter_clicks(this));
 
   group.items_panel = new QWidget(this);
   auto* items_layout = new QVBoxLayout(group.items_panel);
@@ -715,6 +770,7 @@ int RollUpMenu::add_group(const QString& caption, const QStringList& items) {
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumHeight(32);
     connect(button, &QToolButton::clicked, this, [this, index, i] { emit item_clicked(index, i); });
+    button->installEventFilter(enter_clicks(this));
     items_layout->addWidget(button);
     group.items.push_back(button);
   }

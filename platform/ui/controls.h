@@ -15,8 +15,10 @@
 //   can enable the next control first. EditBox::set_enter_to_tab does this
 //   for an edit box and swallows the Enter.
 //
-// Buttons are never default buttons: Enter in a window clicks nothing
-// unless a handler says so.
+// Buttons are never default buttons: Enter in another control clicks no
+// button unless a handler says so. Enter on a focused button clicks it, as
+// Space does (a key-down handler that swallows the Enter keeps it from
+// clicking); so does Enter on a focused item of the roll-up menu.
 #pragma once
 
 #include <QCheckBox>
@@ -48,6 +50,11 @@ class Dialogs;
 
 // Enter (key code 13): the main keyboard's Return or the keypad's Enter.
 bool is_enter(const QKeyEvent& event);
+
+// The control that a Tab from `from` would give the focus: the next in its
+// window's focus chain that takes the focus by Tab, is enabled and shown;
+// null when there is none.
+QWidget* next_tab_stop(const QWidget* from);
 
 // One Tab key press, queued (see above).
 void send_tab();
@@ -217,6 +224,7 @@ class Button : public QPushButton {
 
  protected:
   bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
@@ -434,6 +442,7 @@ class ColourPicker : public QPushButton {
   void colour_chosen(long long windows_colour);
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

@@ -75,7 +75,35 @@ QString start_path(const Dialogs::FileRequest& request) {
   return path;
 }
 
+// The window a prompt that just closed gave the activation back to, until
+// the event loop has run: the window system may not have made it active
+// yet, and a prompt opened meanwhile belongs to it too.
+QPointer<QWidget>& returning_to() {
+  static QPointer<QWidget> window;
+  return window;
+}
+int returning_generation = 0;
+
 }  // namespace
+
+ActivationReturn::ActivationReturn() {
+  QWidget* active = QApplication::activeWindow();
+  QWidget* returning = returning_to();
+  window_ = returning && returning->isVisible() ? returning : active;
+}
+
+ActivationReturn::~ActivationReturn() {
+  QWidget* window = window_;
+  if (!window || !window->isVisible()) return;
+  returning_to() = window;
+  const int generation = ++returning_generation;
+  QTimer::singleShot(0, window, [generation] {
+    if (generation == returning_generation) returning_to() = nullptr;
+  });
+  if (QApplication::activeWindow() == window) return;
+  window->raise();
+  window->activateWindow();
+}
 
 bool is_button_of(Buttons buttons, int answer) {
   for (int a : answers_of(buttons)) {

@@ -5,15 +5,23 @@
 // the Dialogs of their Station. The program uses QtDialogs (real dialogs);
 // tests use ScriptedDialogs, which answers from a script and records every
 // prompt.
+//
+// When a prompt has closed, the window that was active when it opened is
+// made the active window again, as on Windows, where the keyboard goes back
+// to the window the user was working in. A window manager gives the
+// activation to the prompt's parent instead, which need not be that window
+// (the ticket print belongs to the main window, but the clerk prints from
+// the ticket window and types the next ticket there).
 #pragma once
 
 #include <QColor>
+#include <QPointer>
+#include <QWidget>
 
 #include <optional>
 #include <string>
 
 class QDialog;
-class QWidget;
 
 namespace ui {
 
@@ -48,6 +56,24 @@ const char* to_string(Icon icon);
 // "数据文件 *.dat (*.dat)" (entries separated by ";;").
 std::string qt_file_filter(const std::string& windows_filter);
 
+// Keeps the window that is active when a prompt opens, and makes it the
+// active window again when the prompt has closed (see above). A prompt that
+// opens right after another one closed, before the window system has
+// given the activation back, keeps the same window.
+class ActivationReturn {
+ public:
+  ActivationReturn();
+  ~ActivationReturn();
+  ActivationReturn(const ActivationReturn&) = delete;
+  ActivationReturn& operator=(const ActivationReturn&) = delete;
+
+  // The window given back the activation; null when none was active.
+  QWidget* window() const { return window_; }
+
+ private:
+  QPointer<QWidget> window_;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -55,6 +81,7 @@ class Dialogs {
   // Parent null: the active window of the program.
   int message_box(const std::string& text, const std::string& title = {}, Buttons buttons = Buttons::Ok,
                   Icon icon = Icon::None, QWidget* parent = nullptr) {
+    ActivationReturn back;
     return do_message_box(text, title, buttons, icon, parent);
   }
 
@@ -62,6 +89,7 @@ class Dialogs {
   std::string input_box(const std::string& prompt, const std::string& title,
                         const std::string& default_text = {}, bool masked = false,
                         QWidget* parent = nullptr) {
+    ActivationReturn back;
     return do_input_box(prompt, title, default_text, masked, parent);
   }
 
@@ -74,20 +102,26 @@ class Dialogs {
 
   // The chosen path, or "" when cancelled.
   std::string open_file(const FileRequest& request, QWidget* parent = nullptr) {
+    ActivationReturn back;
     return do_open_file(request, parent);
   }
   std::string save_file(const FileRequest& request, QWidget* parent = nullptr) {
+    ActivationReturn back;
     return do_save_file(request, parent);
   }
 
   // The colour chosen, or nullopt when cancelled.
   std::optional<QColor> choose_colour(const QColor& initial, QWidget* parent = nullptr) {
+    ActivationReturn back;
     return do_choose_colour(initial, parent);
   }
 
   // Shows the window modally and waits until it is closed; its result
   // (QDialog::Accepted / Rejected or what the window set with done()).
-  int run_modal(QDialog& window) { return do_run_modal(window); }
+  int run_modal(QDialog& window) {
+    ActivationReturn back;
+    return do_run_modal(window);
+  }
 
  protected:
   virtual int do_message_box(const std::string& text, const std::string& title, Buttons buttons,

@@ -21,8 +21,13 @@ void Window::set_closable(bool closable) {
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {
-  // Not QDialog's: it would close the window on Esc and press the default
-  // button on Enter.
+  // Not QDialog's: it would close the window on Esc whatever the window,
+  // and press the default button on Enter.
+  if (escape_closes_ && closable_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    close();
+    return;
+  }
   QWidget::keyPressEvent(event);
 }
 

@@ -1,8 +1,9 @@
 // The base of the station's windows (everything but the main window).
 //
 // A QDialog, so that the dialog seam can run it modally, with the station's
-// rules: Esc closes nothing, Enter clicks nothing (buttons are never
-// default buttons), and a window may refuse close requests altogether.
+// rules: Esc closes nothing unless the window says so, Enter clicks nothing
+// (buttons are never default buttons), and a window may refuse close
+// requests altogether.
 #pragma once
 
 #include <QDialog>
@@ -28,6 +29,11 @@ class Window : public QDialog {
   // Asked on every close request of a closable window; false keeps it open.
   std::function<bool()> may_close;
 
+  // Esc that no control of the window took is a close request, as the
+  // window's close button makes one (a window whose Esc means nothing else).
+  void set_escape_closes(bool on) { escape_closes_ = on; }
+  bool escape_closes() const { return escape_closes_; }
+
  signals:
   // Shown (each time the program shows it), shown for the first time,
   // activated for the first time.
@@ -43,6 +49,7 @@ class Window : public QDialog {
 
  private:
   bool closable_ = true;
+  bool escape_closes_ = false;
   bool shown_once_ = false;
   bool activated_once_ = false;
 };

@@ -59,6 +59,12 @@ TEST_F(RenderTest, MainWindowAndLoginDrawEveryCaption) {
   EXPECT_TRUE(login_seen);
   main.卷帘式菜单1->open_group(2);
   check(main, "main");
+  // The keyboard in the side bar: the focus mark on an item.
+  main.卷帘式菜单1->open_group(0);
+  main.卷帘式菜单1->item_button(0, 0)->setFocus();
+  settle();
+  ASSERT_TRUE(main.卷帘式菜单1->item_button(0, 0)->hasFocus());
+  check(main, "main-item-focused");
 }
 
 }  // namespace

@@ -64,6 +64,20 @@ TEST_F(SettingsTest, FrameHasItsPagesAndRunsTheLoaderOfThePageShown) {
   EXPECT_EQ(variety_loads, 1);
 }
 
+// Its only way out is the close button; Esc is the same, wherever the focus
+// is on its pages.
+TEST_F(SettingsTest, EscClosesTheWindowAsItsCloseButtonDoes) {
+  shell::SystemSettingsWindow window(station, {});
+  dialogs.expect_window<shell::SystemSettingsWindow>([&](shell::SystemSettingsWindow& w) {
+    show_page(w, 1);
+    vehicle_list(w)->setFocus();
+    settle();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+  });
+  EXPECT_EQ(station.dialogs().run_modal(window), QDialog::Rejected);
+}
+
 TEST_F(SettingsTest, PlacesItselfByTheMainWindow) {
   struct Case {
     int main_width, left;

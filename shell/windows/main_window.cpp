@@ -58,7 +58,6 @@ MainWindow::MainWindow(Station& station, MenuTable menu, QWidget* parent)
                                {外形框_联系我, "外形框_联系我", "", 0, kDesignHeight - kFootHeight, kSideBarWidth,
                                 kFootHeight},
                            });
-  ui::place_controls(外形框_联系我, {{超级按钮_退出, "超级按钮_退出", "退出", 38, 18, 100, 36}});
   边栏->set_back_colour(kSideBarColour);
   外形框_联系我->setFrameShape(QFrame::NoFrame);
   for (const MenuGroup& group : menu_layout()) {
@@ -72,6 +71,10 @@ MainWindow::MainWindow(Station& station, MenuTable menu, QWidget* parent)
       item->setPalette(palette);
     }
   }
+  // Made after the menu, so that it comes after the menu's buttons in the
+  // focus order: the keyboard starts in the menu (Enter on a focused button
+  // clicks it, and 退出 asks to end the program).
+  ui::place_controls(外形框_联系我, {{超级按钮_退出, "超级按钮_退出", "退出", 38, 18, 100, 36}});
   connect(卷帘式菜单1, &ui::RollUpMenu::item_clicked, this,
           [this](int group, int item) { open_menu_window(group, item); });
 

@@ -30,6 +30,8 @@ SystemSettingsWindow::SystemSettingsWindow(Station& station, const SettingsPages
   setObjectName("SystemSettingsWindow");
   setWindowTitle(QString());
   set_design_size(kWidth, kHeight);
+  // Its only way out is the close button; Esc is the same.
+  set_escape_closes(true);
   // The window's own background only; boxes and lists keep theirs.
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, ui::from_windows_colour(kGrey));

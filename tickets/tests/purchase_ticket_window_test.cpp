@@ -391,7 +391,7 @@ TEST_F(PurchaseWindowTest, AVarietyWithoutParametersGoesStraightToTheWeighing) {
   start_new(*w, "J1", "稻谷");
   EXPECT_EQ(enabled_boxes(*w), (std::vector<std::string>{"编辑框_品名", "编辑框_检质证号", "编辑框_毛重"}));
   EXPECT_EQ(weighings, std::vector<tickets::WeighingMode>{tickets::WeighingMode::Scale});
-  EXPECT_EQ(focus(), w->编辑框1) << "parked: no weight was taken";
+  EXPECT_EQ(focus(), w->按钮_清除) << "no weight was taken: on past the weight box, where 保存 is still disabled";
   EXPECT_EQ(w->编辑框_毛重->text_utf8(), "");
 }
 
@@ -488,6 +488,45 @@ TEST_F(PurchaseWindowTest, LeavingTheListWithoutAPickHidesItAndChangesNothing) {
   EXPECT_EQ(w->编辑框_车种->text_utf8(), "");
 }
 
+// Esc leaves a list without a pick, as losing the focus does, and the focus
+// goes on past the box the list serves (back in that box, the list would
+// open again).
+TEST_F(PurchaseWindowTest, EscLeavesAListWithoutAPickAndGoesOnPastItsBox) {
+  seed();
+  auto w = open_window();
+  enter_number(*w, "J1");
+  ASSERT_TRUE(w->列表框->isVisible());
+  press(w->列表框, Qt::Key_Escape);
+  EXPECT_FALSE(w->列表框->isVisible());
+  EXPECT_EQ(w->编辑框_品名->text_utf8(), "") << "no variety picked";
+  EXPECT_EQ(focus(), w->按钮_清除) << "nothing is enabled before a variety but 清除";
+
+  start_new(*w, "J2", "玉米");
+  w->编辑框_车种->setFocus();
+  settle();
+  ASSERT_TRUE(w->列表框->isVisible());
+  press(w->列表框, Qt::Key_Down);
+  press(w->列表框, Qt::Key_Escape);
+  EXPECT_FALSE(w->列表框->isVisible());
+  EXPECT_EQ(w->编辑框_车种->text_utf8(), "");
+  EXPECT_EQ(focus(), w->编辑框_车牌号);
+  EXPECT_EQ(w->ticket_item_picked, 0);
+
+  // Two sellers of the name: Esc picks neither, as a name without a seller.
+  for (const char* plate : {"黑A1", "黑A2"}) {
+    execute("INSERT INTO 售粮人 (姓名, 身份证号, 住址, 电话, 车型, 车号, 银行卡号) VALUES ('王五', '', '', '', '', ?, '')",
+            {plate});
+  }
+  retype(w->编辑框_姓名, "王五");
+  press(w->编辑框_姓名, Qt::Key_Return);
+  ASSERT_TRUE(w->列表框->isVisible());
+  press(w->列表框, Qt::Key_Escape);
+  EXPECT_FALSE(w->列表框->isVisible());
+  EXPECT_EQ(w->current_seller_id, 0);
+  EXPECT_EQ(w->编辑框_车牌号->text_utf8(), "");
+  EXPECT_EQ(focus(), w->编辑框_身份证号);
+}
+
 // ---- keys, hints and the caret ------------------------------------------------------------
 
 TEST_F(PurchaseWindowTest, EnterMovesOnThroughTheFormAndTheHintsFollow) {
@@ -517,9 +556,9 @@ TEST_F(PurchaseWindowTest, EnterMovesOnThroughTheFormAndTheHintsFollow) {
   press(Qt::Key_Return);
   press(Qt::Key_Return);
   EXPECT_EQ(focus(), w->编辑框_参数3);
-  press(Qt::Key_Return);  // on to the gross weight, which parks the focus
-  EXPECT_EQ(focus(), w->编辑框1);
+  press(Qt::Key_Return);  // on to the gross weight, which parks the focus while it weighs
   EXPECT_EQ(weighings.size(), 1u);
+  EXPECT_EQ(focus(), w->按钮_清除) << "no weight: the focus moves on from the parking place";
 }
 
 // ---- weights ---------------------------------------------------------------------------------
@@ -553,11 +592,13 @@ TEST_F(PurchaseWindowTest, TheTareWeightGoesOnToTheImpurityDeduction) {
   EXPECT_EQ(w->编辑框_掺杂->text_utf8(), "62");
   EXPECT_EQ(w->编辑框_掺杂->selectedText(), "62");
   EXPECT_EQ(w->编辑框_净重->text_utf8(), "12283");
-  // No weight the second time: the box keeps its weight, the focus is parked.
+  // No weight the second time: the box keeps its weight, and the focus goes
+  // on to the impurity again, not back into the weight box.
   w->编辑框_皮重->setFocus();
   settle();
   EXPECT_EQ(w->编辑框_皮重->text_utf8(), "7655");
-  EXPECT_EQ(focus(), w->编辑框1);
+  EXPECT_EQ(focus(), w->编辑框_掺杂);
+  EXPECT_EQ(weighings.size(), 2u);
 }
 
 struct ImpurityCase {
@@ -660,7 +701,7 @@ TEST_F(PurchaseWindowTest, CancelAndTheCloseBoxTakeNoManualWeight) {
   start_new(*w, "J1", "稻谷");
   EXPECT_EQ(station.weight_result, "");
   EXPECT_EQ(w->编辑框_毛重->text_utf8(), "");
-  EXPECT_EQ(focus(), w->编辑框1);
+  EXPECT_EQ(focus(), w->按钮_清除);
   EXPECT_TRUE(w->按钮1->isEnabled());
   EXPECT_FALSE(w->按钮_保存->isEnabled());
 
@@ -682,6 +723,21 @@ TEST_F(PurchaseWindowTest, CancelAndTheCloseBoxTakeNoManualWeight) {
   w->编辑框_毛重->setFocus();
   settle();
   EXPECT_EQ(w->编辑框_毛重->text_utf8(), "");
+
+  // Esc, in the box or on 确认, is the close box: 取消.
+  for (bool on_confirm : {false, true}) {
+    dialogs.expect_window<ManualWeightDialog>([&](ManualWeightDialog& d) {
+      type_text(d.编辑框1, "15000");
+      if (on_confirm) press(d.编辑框1, Qt::Key_Return);
+      press(Qt::Key_Escape);
+      EXPECT_FALSE(d.isVisible());
+    });
+    w->编辑框_毛重->setFocus();
+    settle();
+    EXPECT_EQ(station.weight_result, "");
+    EXPECT_EQ(w->编辑框_毛重->text_utf8(), "");
+    EXPECT_TRUE(w->按钮1->isEnabled()) << "nothing taken: the mode button stays free";
+  }
 }
 
 TEST_F(PurchaseWindowTest, AManualDialogWithoutAnOpenerCallbackTouchesNoWindow) {

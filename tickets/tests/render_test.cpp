@@ -78,6 +78,16 @@ TEST_F(TicketRenderTest, TicketWindowWithItsSellerListOpen) {
   check(*w, "purchase-ticket-sellers");
 }
 
+// The gross weight taken, 保存 has the focus and shows it.
+TEST_F(TicketRenderTest, TicketWindowWithTheFocusOnSave) {
+  seed();
+  weights = {"15000"};
+  auto w = open_window();
+  start_new(*w, "2024035004", "稻谷");
+  ASSERT_EQ(focus(), w->按钮_保存);
+  check(*w, "purchase-ticket-save-focused");
+}
+
 TEST_F(TicketRenderTest, ColourWindowAndManualWeightDialogDrawEveryCaption) {
   auto w = open_window();
   dialogs.expect_window<shell::ColourSettingsWindow>([&](shell::ColourSettingsWindow& c) { check(c, "colours"); });

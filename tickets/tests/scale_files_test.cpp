@@ -68,6 +68,24 @@ TEST_F(ScaleFilesTest, SavesTheElevenKeysInOrderAndKeepsForeignLines) {
   EXPECT_EQ(back.high_first, "是");
 }
 
+TEST_F(ScaleFilesTest, TheScaleIsReadWithTheFirstChoiceForAComboKeyNeverSaved) {
+  const tickets::ScaleSettingChoices& c = tickets::scale_setting_choices();
+  EXPECT_EQ(c.ports.size(), 20u);
+  EXPECT_EQ(c.ports.back(), "COM20");
+  // No file at all.
+  ScaleSettingTexts t = tickets::read_scale_settings_to_use(path("config.ini"));
+  EXPECT_EQ((std::vector<std::string>{t.port, t.baud_rate, t.data_bits, t.stop_bits, t.parity, t.high_first}),
+            (std::vector<std::string>{"COM1", "300", "8", "1", "无", "否"}));
+  EXPECT_EQ((std::vector<std::string>{t.name, t.frame_length, t.start_byte, t.weight_length, t.weight_offset}),
+            (std::vector<std::string>(5, ""))) << "edit boxes show nothing then";
+  // A saved value, also an empty or a wrong one, is taken as it is.
+  write("config.ini", gbk_lines({"[电子秤]", "端口号=", "波特率=9600", "数据位=9", "高位在前=是"}));
+  t = tickets::read_scale_settings_to_use(path("config.ini"));
+  EXPECT_EQ((std::vector<std::string>{t.port, t.baud_rate, t.data_bits, t.stop_bits, t.parity, t.high_first}),
+            (std::vector<std::string>{"", "9600", "9", "1", "无", "是"}));
+  EXPECT_EQ(tickets::read_scale_setting_texts(path("config.ini")).stop_bits, "") << "the page's own read keeps the file's";
+}
+
 TEST_F(ScaleFilesTest, ASaveStopsAtTheFirstFailedWrite) {
   ScaleSettingTexts t = sample();
   t.frame_length = "9😀";  // no GBK for it: the write of 数据长度 fails

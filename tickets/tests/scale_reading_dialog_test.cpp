@@ -161,6 +161,17 @@ TEST_F(ScaleReadingDialogTest, CancelAndTheCloseBoxHandBackNothing) {
   });
   EXPECT_EQ(got, "");
   EXPECT_EQ(station.weight_result, "");
+
+  // Esc is the close box, also with a steady reading and 确认 focused.
+  got = weigh([&](ScaleReadingDialog& d) {
+    play_until_enabled(d, repeat(equals_frame(12340), 7));
+    d.确认_按钮->setFocus();
+    press(d.确认_按钮, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(pty.wait_hang_up());
+  });
+  EXPECT_EQ(got, "");
+  EXPECT_EQ(station.weight_result, "");
 }
 
 TEST_F(ScaleReadingDialogTest, DestroyedOpenDialogClosesItsPort) {
@@ -188,6 +199,25 @@ TEST_F(ScaleReadingDialogTest, ALostPortClosesTheDialogWithoutTheFrozenReading) 
   const std::string got = tickets::station_weighing(station)(tickets::WeighingMode::Scale, opener, {});
   EXPECT_EQ(got, "");
   EXPECT_EQ(station.weight_result, "");
+}
+
+// A fresh station that never saved its scale page: the scale is read as the
+// page shows it, on COM1 (here the pseudo-terminal) at 300 baud, 8 data
+// bits, one stop bit, no parity, the digits not reversed.
+TEST_F(ScaleReadingDialogTest, KeysNeverSavedAreReadAsTheSettingsPageShowsThem) {
+  for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
+           {"数据长度", "9"}, {"起始标志", "61"}, {"称重起始", "2"}, {"称重数据", "7"}}) {
+    set(key, value);
+  }
+  map_port("COM1", pty.slave_path());
+  const std::string got = weigh([&](ScaleReadingDialog& d) {
+    EXPECT_TRUE(d.端口1->is_open());
+    // "=" then 0043210: read in frame order, not reversed.
+    play_until_enabled(d, repeat(std::string("=00432100", 9), 7));
+    EXPECT_EQ(d.标签1->text().toStdString(), "43210");
+    click(d.确认_按钮);
+  });
+  EXPECT_EQ(got, "43210");
 }
 
 TEST_F(ScaleReadingDialogTest, OpenFailuresTellTheDeviceAndTheCause) {

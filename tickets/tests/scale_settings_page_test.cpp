@@ -11,6 +11,7 @@
 
 #include "platform/text/text.h"
 #include "shell/windows/program.h"
+#include "tickets/scale_files.h"
 #include "tickets/tests/scale_fixture.h"
 #include "tickets/windows/registration.h"
 #include "tickets/windows/scale_import_window.h"
@@ -98,6 +99,30 @@ TEST_F(ScalePageTest, FifteenControlsWithTheirItems) {
                               "称重数据长度：", "称重数据起始位置：", "高位在前："}) {
     EXPECT_NE(std::find(captions.begin(), captions.end(), caption), captions.end()) << caption;
   }
+}
+
+// What the page shows for a key that was never saved is what the scale is
+// read with, for each key: a fresh station, then one that saved only some.
+TEST_F(ScalePageTest, WhatThePageShowsForAKeyNeverSavedIsWhatTheScaleIsReadWith) {
+  auto read = [this] {
+    const tickets::ScaleSettingTexts t = tickets::read_scale_settings_to_use(path("config.ini"));
+    return Texts{t.name,          t.port,         t.baud_rate,     t.data_bits,     t.stop_bits,     t.parity,
+                 t.frame_length, t.start_byte,   t.weight_length, t.weight_offset, t.high_first};
+  };
+  open_settings();
+  EXPECT_EQ(boxes(), (Texts{"", "COM1", "300", "8", "1", "无", "", "", "", "", "否"}));
+  EXPECT_EQ(read(), boxes()) << "nothing saved";
+  window.reset();
+
+  set("波特率", "9600");
+  set("高位在前", "是");
+  set("数据长度", "9");
+  window = std::make_unique<shell::SystemSettingsWindow>(station, program.settings_pages);
+  show(*window);
+  page = dynamic_cast<ScaleSettingsPage*>(window->page(shell::SystemSettingsWindow::kScalePage));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(read(), boxes()) << "some keys saved";
+  EXPECT_EQ(read(), (Texts{"", "COM1", "9600", "8", "1", "无", "9", "", "", "", "是"}));
 }
 
 TEST_F(ScalePageTest, LoadsTheSavedSettingsEachTimeThePageIsShown) {

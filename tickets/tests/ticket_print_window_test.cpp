@@ -541,6 +541,7 @@ TEST_F(TicketPrintTest, CancelClosesWithoutPrinting) {
          w.按钮_取消打印票据->setFocus();
          press(w.按钮_取消打印票据, Qt::Key_Return);
        }},
+      {"Esc on 打印", [&](TicketPrintWindow& w) { press(w.按钮_打印票据, Qt::Key_Escape); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -558,6 +559,7 @@ TEST_F(TicketPrintTest, CancelClosesWithoutPrinting) {
 TEST_F(TicketPrintTest, EnterPrintsAndArrowsSwitchTheButtons) {
   add_ticket({});
   bool closed = false;
+  int prints = 0;
   dialogs.expect_window<TicketPrintWindow>([&](TicketPrintWindow& w) {
     EXPECT_EQ(QApplication::focusWidget(), w.按钮_打印票据) << "the print button has the focus";
     for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
@@ -567,11 +569,13 @@ TEST_F(TicketPrintTest, EnterPrintsAndArrowsSwitchTheButtons) {
       EXPECT_EQ(QApplication::focusWidget(), w.按钮_打印票据);
     }
     EXPECT_FALSE(fs::exists(pdf()));
+    QObject::connect(w.报表事件1, &report::EventControl::print_finished, &w, [&] { ++prints; });
     press(w.按钮_打印票据, Qt::Key_Enter);
     closed = !w.isVisible();
   });
   tickets::print_purchase_ticket(station, "J20240305001", "玉米");
   EXPECT_TRUE(closed);
+  EXPECT_EQ(prints, 1) << "Enter prints once";
   EXPECT_EQ(line_of(printed(), "检质证号").rfind("检质证号：J20240305001", 0), 0u);
 }
 

@@ -19,6 +19,8 @@ ManualWeightDialog::ManualWeightDialog(shell::Station& station, QWidget* parent,
   setObjectName("ManualWeightDialog");
   setWindowTitle("秤重值手工输入");
   set_design_size(kDesignWidth, kDesignHeight);
+  // Esc is the close box, which counts as 取消.
+  set_escape_closes(true);
 
   place_controls({
       {编辑框1, "编辑框1", "", 20, 16, 344, 68},

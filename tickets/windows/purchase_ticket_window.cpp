@@ -217,7 +217,11 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
     save_ticket();
     return false;
   });
-  列表框->set_key_down_handler([](QKeyEvent&) { return true; });
+  列表框->set_key_down_handler([this](QKeyEvent& event) {
+    if (event.key() != Qt::Key_Escape || event.modifiers() != Qt::NoModifier) return true;
+    leave_pick_list();
+    return false;
+  });
 
   // ---- focus, caret and hints -------------------------------------------------------
   auto caret = [this](ui::EditBox* box) { caret_window = box; };
@@ -723,6 +727,19 @@ void PurchaseTicketWindow::show_pick_list(ui::EditBox* target, const std::vector
   列表框->setFocus(Qt::OtherFocusReason);
 }
 
+void PurchaseTicketWindow::leave_pick_list() {
+  // Nothing picked, as when the list loses the focus; the clerk goes on past
+  // the box the list serves, as a pick would take him. Back in that box, the
+  // list would open again.
+  ui::EditBox* target = ticket_list_target;
+  QWidget* next = target ? ui::next_tab_stop(target) : nullptr;
+  if (next && next != 列表框) {
+    next->setFocus(Qt::TabFocusReason);
+  } else {
+    列表框->hide();
+  }
+}
+
 void PurchaseTicketWindow::pick_list_item(int index) {
   if (!ticket_list_target || index < 0) return;
   if (ticket_list_target->tag == "xm") {
@@ -842,7 +859,16 @@ void PurchaseTicketWindow::take_weight_into(ui::EditBox* box) {
         const std::string weight =
             take_weight_(ticket_manual_mode ? WeighingMode::Manual : WeighingMode::Scale, *this,
                          [this] { 按钮1->setEnabled(false); });
-        if (weight.empty()) return;
+        if (weight.empty()) {
+          // Nothing taken: the focus leaves the parking place as a Tab from
+          // the weight box would leave it, so the clerk sees where it is
+          // and goes on (to 保存 when a weight was taken before) or back,
+          // and the weight box, not entered, does not weigh again.
+          if (focusWidget() == 编辑框1) {
+            if (QWidget* next = ui::next_tab_stop(box); next && next != 编辑框1) next->setFocus(Qt::TabFocusReason);
+          }
+          return;
+        }
         box->set_text(weight);
         if (box == 编辑框_毛重) {
           按钮_保存->setEnabled(true);

@@ -176,6 +176,8 @@ class PurchaseTicketWindow : public shell::StationWindow {
   void show_pick_list(ui::EditBox* target, const std::vector<std::string>& items, int left, int top);
   void show_pick_list(ui::EditBox* target, const std::vector<ListItem>& items, int left, int top, int width);
   void pick_list_item(int index);
+  // Esc in the list: nothing picked, the focus on past the box it serves.
+  void leave_pick_list();
 
   // Enter in the name box: the seller lookup.
   void seller_name_entered();

@@ -24,6 +24,8 @@ ScaleReadingDialog::ScaleReadingDialog(shell::Station& station, QWidget* opener)
   setObjectName("ScaleReadingDialog");
   setWindowTitle("电子秤显示器");
   set_design_size(kDesignWidth, kDesignHeight);
+  // Esc is the close box, which counts as 取消.
+  set_escape_closes(true);
 
   place_controls({
       {标签1, "标签1", "0", 11, 12, 344, 104},
@@ -80,7 +82,7 @@ ScaleReadingDialog::~ScaleReadingDialog() { 端口1->close(); }
 bool ScaleReadingDialog::start_scale_reading() {
   station().weight_result.clear();
   accepted_ = false;
-  const ScaleSettings settings = convert_scale_settings(read_scale_setting_texts(station().path("config.ini")));
+  const ScaleSettings settings = convert_scale_settings(read_scale_settings_to_use(station().path("config.ini")));
   frames_.configure(settings);
   const std::string cause = open_scale_port(station(), *端口1, settings);
   if (!cause.empty()) {

@@ -25,8 +25,8 @@ void select_text(ui::ComboBox* box, const std::string& text) {
   if (index >= 0) box->setCurrentIndex(index);
 }
 
-void add_items(ui::ComboBox* box, std::initializer_list<const char*> items) {
-  for (const char* item : items) box->add_item(item);
+void add_items(ui::ComboBox* box, const std::vector<std::string>& items) {
+  for (const std::string& item : items) box->add_item(item);
 }
 
 }  // namespace
@@ -63,13 +63,14 @@ ScaleSettingsPage::ScaleSettingsPage(shell::SystemSettingsWindow& window, QWidge
   });
   外形框2->setFrameShape(QFrame::Box);
 
-  for (int n = 1; n <= 20; ++n) 组合框_端口号->add_item("COM" + std::to_string(n));
-  add_items(组合框_波特率, {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000", "56000", "57600",
-                          "115200"});
-  add_items(组合框_数据位, {"8", "7", "6"});
-  add_items(组合框_停止位, {"1", "1.5", "2"});
-  add_items(组合框_校验位, {"无", "奇校验", "偶校验"});
-  add_items(组合框_高位在前, {"否", "是"});
+  // The reader takes the first items for what was never saved (read_scale_settings_to_use).
+  const ScaleSettingChoices& choices = scale_setting_choices();
+  add_items(组合框_端口号, choices.ports);
+  add_items(组合框_波特率, choices.baud_rates);
+  add_items(组合框_数据位, choices.data_bits);
+  add_items(组合框_停止位, choices.stop_bits);
+  add_items(组合框_校验位, choices.parities);
+  add_items(组合框_高位在前, choices.high_first);
 
   QObject::connect(按钮_常规_保存, &QPushButton::clicked, 外形框2, [this] { save_scale_settings(); });
   QObject::connect(按钮_导出, &QPushButton::clicked, 外形框2, [this] { export_scale_model(); });

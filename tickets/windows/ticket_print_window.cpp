@@ -33,6 +33,8 @@ TicketPrintWindow::TicketPrintWindow(shell::Station& station, QWidget* parent)
   setWindowTitle("票据打印");
   // Resizable: the viewer follows the window's size.
   resize(kDesignWidth, kDesignHeight);
+  // Esc closes it as 取消 does.
+  set_escape_closes(true);
 
   place_controls({
       {打印显示器1, "打印显示器1", "", 0, 0, 840, 504},
@@ -47,13 +49,16 @@ TicketPrintWindow::TicketPrintWindow(shell::Station& station, QWidget* parent)
 
   connect(按钮_打印票据, &QPushButton::clicked, this, [this] { print_pages(); });
   connect(按钮_取消打印票据, &QPushButton::clicked, this, [this] { close(); });
-  // Left and Right go to the other button. Qt's buttons would move the focus
-  // once more on their own, so these two keys end here; every other key
-  // goes on.
+  // Enter acts once and ends here (a button goes on to click itself on an
+  // Enter it is given). Left and Right go to the other button; Qt's buttons
+  // would move the focus once more on their own, so these two keys end here
+  // too; every other key goes on.
   按钮_打印票据->set_key_down_handler([this](QKeyEvent& event) {
     if (ui::is_enter(event)) {
       print_pages();
-    } else if (is_left_or_right(event)) {
+      return false;
+    }
+    if (is_left_or_right(event)) {
       按钮_取消打印票据->setFocus(Qt::OtherFocusReason);
       return false;
     }
@@ -62,7 +67,9 @@ TicketPrintWindow::TicketPrintWindow(shell::Station& station, QWidget* parent)
   按钮_取消打印票据->set_key_down_handler([this](QKeyEvent& event) {
     if (ui::is_enter(event)) {
       close();
-    } else if (is_left_or_right(event)) {
+      return false;
+    }
+    if (is_left_or_right(event)) {
       按钮_打印票据->setFocus(Qt::OtherFocusReason);
       return false;
     }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <gtest/gtest.h>
@@ -205,7 +206,7 @@ TEST_F(ControlsTest, KeyDownHandlerSwallowsOnlyWhatItRefuses) {
   EXPECT_EQ(seen, (std::vector<int>{Qt::Key_A, Qt::Key_Space, Qt::Key_B, Qt::Key_Enter, Qt::Key_Tab}));
 }
 
-TEST_F(ControlsTest, WindowIgnoresEscAndEnterClicksNoButton) {
+TEST_F(ControlsTest, WindowIgnoresEscAndEnterInABoxClicksNoButton) {
   auto* box = add<ui::EditBox>(10);
   auto* button = add<ui::Button>(50);
   int clicks = 0;
@@ -216,13 +217,89 @@ TEST_F(ControlsTest, WindowIgnoresEscAndEnterClicksNoButton) {
   QTest::keyClick(box, Qt::Key_Return);
   QTest::keyClick(box, Qt::Key_Escape);
   button->setFocus();
-  QTest::keyClick(button, Qt::Key_Return);
   QTest::keyClick(button, Qt::Key_Escape);
   settle();
   EXPECT_EQ(clicks, 0);
   EXPECT_TRUE(window->isVisible());
   QTest::keyClick(button, Qt::Key_Space);
   EXPECT_EQ(clicks, 1);
+}
+
+// Enter on a focused button clicks it, once, as Space does; a key-down
+// handler that takes the Enter keeps it from clicking a second time.
+TEST_F(ControlsTest, EnterOnAFocusedButtonClicksItOnce) {
+  auto* plain = add<ui::Button>(10);
+  auto* handled = add<ui::Button>(50);
+  auto* picker = new ui::ColourPicker(window.get());
+  picker->setGeometry(10, 90, 60, 30);
+  int plain_clicks = 0, handled_clicks = 0, handler_enters = 0, picker_clicks = 0;
+  QObject::connect(plain, &QPushButton::clicked, [&] { ++plain_clicks; });
+  QObject::connect(handled, &QPushButton::clicked, [&] { ++handled_clicks; });
+  QObject::connect(picker, &QPushButton::clicked, [&] { ++picker_clicks; });
+  handled->set_key_down_handler([&](QKeyEvent& event) {
+    if (!ui::is_enter(event)) return true;
+    ++handler_enters;
+    return false;
+  });
+  show_active(*window);
+  plain->setFocus();
+  QTest::keyClick(plain, Qt::Key_Return);
+  QTest::keyClick(plain, Qt::Key_Enter);  // the keypad's
+  QTest::keyClick(plain, Qt::Key_Return, Qt::ControlModifier);
+  QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+  QCoreApplication::sendEvent(plain, &held);
+  EXPECT_EQ(plain_clicks, 2) << "Return and keypad Enter click; a chord and a held key's repeats do not";
+  handled->setFocus();
+  QTest::keyClick(handled, Qt::Key_Return);
+  EXPECT_EQ(handler_enters, 1);
+  EXPECT_EQ(handled_clicks, 0);
+  picker->setFocus();
+  QTest::keyClick(picker, Qt::Key_Return);
+  EXPECT_EQ(picker_clicks, 1);
+}
+
+TEST_F(ControlsTest, EscapeClosesOnlyAWindowThatSaysSo) {
+  auto* box = add<ui::EditBox>(10);
+  show_active(*window);
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_TRUE(window->isVisible());
+  window->set_escape_closes(true);
+  QTest::keyClick(box, Qt::Key_Escape, Qt::ShiftModifier);
+  EXPECT_TRUE(window->isVisible()) << "a chord is no Esc";
+  bool allow = false;
+  window->may_close = [&] { return allow; };
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_TRUE(window->isVisible()) << "Esc is a close request like any other";
+  allow = true;
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->result(), QDialog::Rejected);
+
+  // A window without a close button keeps ignoring it.
+  window->set_closable(false);
+  show_active(*window);
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(ControlsTest, TheNextTabStopSkipsWhatTabSkips) {
+  auto* first = add<ui::EditBox>(10);
+  auto* disabled = add<ui::EditBox>(50);
+  auto* hidden = add<ui::EditBox>(90);
+  auto* clicked_only = add<ui::EditBox>(130);
+  auto* last = add<ui::Button>(170);
+  disabled->setEnabled(false);
+  hidden->hide();
+  clicked_only->setFocusPolicy(Qt::ClickFocus);
+  show_active(*window);
+  EXPECT_EQ(ui::next_tab_stop(first), last);
+  EXPECT_EQ(ui::next_tab_stop(last), first) << "the chain wraps";
+  first->setFocus();
+  QTest::keyClick(first, Qt::Key_Tab);
+  EXPECT_TRUE(last->hasFocus()) << "where a Tab goes";
+  EXPECT_EQ(ui::next_tab_stop(nullptr), nullptr);
 }
 
 TEST_F(ControlsTest, CloseRequestsFollowClosableAndMayClose) {
@@ -253,6 +330,74 @@ TEST_F(ControlsTest, EditBoxesHaveTheWideCaret) {
   auto* box = add<ui::EditBox>(10);
   EXPECT_EQ(box->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, box), ui::kWideCaretWidth);
   EXPECT_EQ(ui::kWideCaretWidth, 5);
+}
+
+// Whatever moved the focus there (here the program, never a Tab key), the
+// control that holds it is drawn otherwise than without it.
+TEST_F(ControlsTest, EveryKindOfControlShowsThatItHasTheFocus) {
+  auto* elsewhere = add<ui::EditBox>(440);
+  auto* button = add<ui::Button>(10);
+  button->setText("保存");
+  auto* combo = add<ui::ComboBox>(50);
+  combo->add_item("张三");
+  auto* box = add<ui::EditBox>(90);
+  box->set_text("1001");
+  auto* check = new ui::CheckBox("使用", window.get());
+  check->setGeometry(10, 130, 200, 30);
+  auto* option = new ui::OptionBox("日报", window.get());
+  option->setGeometry(10, 170, 200, 30);
+  auto* link = new ui::LinkLabel("帮助", window.get());
+  link->setGeometry(10, 210, 200, 30);
+  auto* date = add<ui::DateBox>(250);
+  auto* list = new ui::ListBox(window.get());
+  list->setGeometry(220, 10, 150, 80);
+  list->add_item("玉米");
+  list->add_item("大豆");
+  list->set_selected_index(0);
+  auto* grid = new ui::Grid(window.get());
+  grid->setGeometry(220, 100, 150, 80);
+  grid->set_columns({{"品名", 80}});
+  grid->add_row({"玉米"});
+  grid->select_row(0);
+  auto* menu = new ui::RollUpMenu(window.get());
+  menu->setGeometry(220, 190, 150, 120);
+  menu->add_group("收购入库", {"入库检斤"});
+  QToolButton* item = menu->item_button(0, 0);
+  QPalette white_text = item->palette();  // as the side bar has them
+  white_text.setColor(QPalette::ButtonText, Qt::white);
+  item->setPalette(white_text);
+  auto* log = new ui::MultiLineEditBox(window.get());  // a log the clerk reads
+  log->setGeometry(10, 380, 200, 50);
+  log->set_text("修改品种表完成\r\n");
+  log->set_read_only(true);
+  auto* view = new QScrollArea(window.get());  // the pages of a print viewer
+  view->setGeometry(220, 320, 150, 60);
+  auto* pages = new QWidget;
+  pages->resize(120, 200);
+  view->setWidget(pages);
+  auto* tabs = new ui::TabBox(window.get());
+  tabs->setGeometry(10, 290, 200, 80);
+  tabs->add_page("电子秤");
+  tabs->add_page("车 型");
+  window->resize(400, 480);
+  show_active(*window);
+
+  const std::vector<std::pair<const char*, QWidget*>> controls = {
+      {"button", button}, {"combo box", combo}, {"edit box", box},     {"check box", check},
+      {"option box", option}, {"link", link},   {"date box", date},    {"list", list},
+      {"grid", grid},     {"menu item", item},  {"tab bar", tabs->tabBar()}, {"scrolled view", view},
+      {"read-only log", log}};
+  for (const auto& [kind, control] : controls) {
+    SCOPED_TRACE(kind);
+    elsewhere->setFocus();
+    settle();
+    const QImage without = control->grab().toImage();
+    control->setFocus(Qt::OtherFocusReason);
+    settle();
+    ASSERT_TRUE(control->hasFocus());
+    const QImage with = control->grab().toImage();
+    EXPECT_NE(with, without) << kind << " looks the same with the focus";
+  }
 }
 
 TEST_F(ControlsTest, PasswordEntryShowsStars) {
@@ -339,6 +484,41 @@ TEST_F(ControlsTest, GotFocusDoesNotRunAgainWhenItsMessageBoxCloses) {
   QTest::keyClick(first, Qt::Key_Tab);
   settle();
   EXPECT_EQ(got, 2) << "a real focus move reports again";
+}
+
+// A window opened from another window than its parent (the ticket print
+// belongs to the main window, the clerk prints from the ticket window):
+// when it closes, the window it was opened from is the active one again, and
+// so after a message box that the closed window's opener shows next.
+TEST_F(ControlsTest, APromptGivesTheActivationBackToTheWindowItWasOpenedFrom) {
+  // The active window itself: a dialog without modality counts as active
+  // while its parent is.
+  auto active_is = [](QWidget* w) { return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000); };
+  show_active(*window);
+  ui::Window opener(window.get());
+  opener.resize(200, 100);
+  show_active(opener);
+  ASSERT_TRUE(active_is(&opener));
+  ui::QtDialogs dialogs;
+  auto close_when_active = [](QWidget& w) {
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &w] {
+      if (!w.isActiveWindow()) return;
+      w.close();
+      poll->deleteLater();
+    });
+    poll->start();
+  };
+  ui::Window print(window.get());
+  print.resize(200, 100);
+  close_when_active(print);
+  dialogs.run_modal(print);
+  answer_next_message_box();
+  dialogs.message_box("保存成功!", "", ui::Buttons::Ok, ui::Icon::None, window.get());
+  EXPECT_TRUE(active_is(&opener));
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), &opener);
 }
 
 // A handler that moves the focus once its dialog has closed runs before the
@@ -495,6 +675,25 @@ TEST_F(ControlsTest, RollUpMenuReportsGroupAndItem) {
   QTest::mouseClick(menu->item_button(1, 1), Qt::LeftButton);
   EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{1, 2}, {1, 1}}));
   EXPECT_EQ(menu->item_button(1, 3), nullptr);
+}
+
+TEST_F(ControlsTest, EnterOnARollUpMenuButtonActsAsSpaceDoes) {
+  auto* menu = new ui::RollUpMenu(window.get());
+  menu->setGeometry(0, 0, 176, 300);
+  menu->add_group("收购入库", {"入库检斤", "票据查询"});
+  menu->add_group("系统设置", {"参数设置"});
+  std::vector<std::pair<int, int>> clicks;
+  QObject::connect(menu, &ui::RollUpMenu::item_clicked, [&](int g, int i) { clicks.emplace_back(g, i); });
+  show_active(*window);
+  menu->item_button(0, 1)->setFocus();
+  QTest::keyClick(menu->item_button(0, 1), Qt::Key_Space);
+  QTest::keyClick(menu->item_button(0, 1), Qt::Key_Return);
+  menu->group_button(1)->setFocus();
+  QTest::keyClick(menu->group_button(1), Qt::Key_Enter);
+  EXPECT_EQ(menu->open_group_index(), 1);
+  menu->item_button(1, 0)->setFocus();
+  QTest::keyClick(menu->item_button(1, 0), Qt::Key_Return);
+  EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{0, 1}, {0, 1}, {1, 0}}));
 }
 
 TEST_F(ControlsTest, ShapeBoxReportsDoubleClicks) {
