@@ -191,15 +191,13 @@ class Fixed : public report::DataSource {
 };
 
 std::shared_ptr<const report::Table> memory_rows(int n) {
-  auto t = std::make_shared<report::Table>();
-  t->columns = {"检质证号", "日期", "品名", "姓名", "身份证号", "乡", "村", "屯", "住址", "电话", "卡号", "车种",
+  auto t = std::make_shared<report::Table>(std::vector<std::string>{"检质证号", "日期", "品名", "姓名", "身份证号", "乡", "村", "屯", "住址", "电话", "卡号", "车种",
                 "车牌号", "毛重", "皮重", "掺杂扣量", "净重", "扣量", "扣后净重", "标准单价", "扣价", "结算单价",
-                "扣款", "粮食价款", "金额", "余额", "检斤员", "皮检完成", "修改标志", "手工标志", "杂质"};
-  t->rows.reserve(static_cast<std::size_t>(n));
+                "扣款", "粮食价款", "金额", "余额", "检斤员", "皮检完成", "修改标志", "手工标志", "杂质"});
   for (int i = 0; i < n; ++i) {
     using report::Value;
     const double net = 15000 + (i % 97) * 50;
-    t->rows.push_back({Value::text("J" + std::to_string(1000000 + i)),
+    t->add_row({Value::text("J" + std::to_string(1000000 + i)),
                        Value::datetime(QDateTime(QDate(2024, 3, 5), QTime(6, 0).addSecs(i % 40000))),
                        Value::text(i % 3 ? "玉米" : "大豆"), Value::text("售粮人" + std::to_string(i % 5000)),
                        Value::text("230000199001010000"), Value::text("拉林镇"), Value::text("红旗村"),

@@ -163,6 +163,9 @@ void DisplayViewer::attach(Report* report) {
 }
 
 void DisplayViewer::start() {
+  // The rows shown go first, so a long query never holds two tables.
+  model_->reset(nullptr);
+  data_ = DisplayData();
   data_ = report_ ? report_->make_display() : DisplayData();
   show_data();
 }

@@ -173,6 +173,14 @@ QDateTime Value::as_datetime() const {
   return {};
 }
 
+std::string_view Value::text_view() const {
+  return type_ == ValueType::Text ? std::string_view(std::get<std::string>(v_)) : std::string_view();
+}
+
+long long Value::integer_value() const { return type_ == ValueType::Integer ? std::get<long long>(v_) : 0; }
+
+double Value::double_value() const { return type_ == ValueType::Double ? std::get<double>(v_) : 0.0; }
+
 std::string format_number(double value, std::string_view pattern) {
   if (!std::isfinite(value)) value = 0.0;
   std::size_t begin = 0;

@@ -35,6 +35,12 @@ class Value {
   // A date text ("2024-03-05" or "2024-03-05 08:07:09") is read as a date.
   QDateTime as_datetime() const;
 
+  // The value as it was made: the text of a Text value, the number of an
+  // Integer or Double one ("" / 0 for any other type).
+  std::string_view text_view() const;
+  long long integer_value() const;
+  double double_value() const;
+
  private:
   ValueType type_ = ValueType::Null;
   std::variant<std::monostate, std::string, long long, double, bool, QDateTime> v_;
