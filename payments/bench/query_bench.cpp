@@ -1,11 +1,11 @@
 // The ticket query, the daily report and the column totals on a file of
-// about 1,000,000 tickets (1,000 a day, three parameters each; the report
-// day has 2,000 of three varieties), and the column totals over 100,000
-// rows held in memory.
+// 1,001,000 tickets (1,000 a day, three parameters each; the report day has
+// 2,000 of three varieties), and the column totals over 100,000 rows held
+// in memory.
 //
 // The file is built once and kept in the build folder (STATION_BENCH_DIR);
-// later runs reuse it. Run the "所有票据" case alone for its peak resident
-// size: payments_bench --benchmark_filter=AllTickets
+// later runs reuse it. "所有票据" gives the peak resident size of the
+// process while it runs (bench::PeakResident).
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -35,6 +35,7 @@ namespace {
 constexpr int kDays = 1000;
 constexpr int kPerDay = 1000;
 constexpr int kReportDayTickets = 2000;
+constexpr int kFileTickets = (kDays - 1) * kPerDay + kReportDayTickets;
 constexpr const char* kPassword = "kqm3857";
 // The last day of the file, the report day.
 const QDate kFirstDay(2021, 6, 9);
@@ -43,7 +44,7 @@ const QDate kLastDay = kFirstDay.addDays(kDays - 1);
 // A program folder with the 1M-ticket file and the shipped templates.
 const std::string& station_folder() {
   static const std::string folder = [] {
-    const std::string dir = std::string(STATION_BENCH_DIR) + "/queries-1m";
+    const std::string dir = std::string(STATION_BENCH_DIR) + "/queries-" + std::to_string(kFileTickets);
     QDir().mkpath(QString::fromStdString(dir + "/表格"));
     for (const char* name : {"查询.grf", "日报表.grf"}) {
       const QString target = QString::fromStdString(dir + "/表格/" + name);
@@ -139,19 +140,27 @@ void BM_FilteredQueryOneDay(benchmark::State& state) {
 }
 BENCHMARK(BM_FilteredQueryOneDay)->Unit(benchmark::kMillisecond);
 
-// "所有票据": every ticket of the file into the viewer.
+// "所有票据": every ticket of the file into the viewer, from the click to
+// the rows shown.
 void BM_AllTickets(benchmark::State& state) {
   BenchStation s;
   payments::TicketQueryWindow w(s.station);
   w.show();
+  report::Report& r = payments::query_group(s.station).ticket_query_report;
+  const bench::PeakResident peak;
   for (auto _ : state) {
     w.按钮_所有票据->click();
     w.repaint();
   }
-  state.counters["rows"] = w.查询显示器1->row_count();
-  state.counters["peak_rss_mb"] = bench::peak_resident_mb();
+  state.counters["peak_rss_mb"] = peak.mb();
+  state.counters["start_rss_mb"] = peak.start_mb();
+  state.counters["rows"] = r.record_count();
+  if (!r.query_error().empty()) state.SkipWithError(r.query_error().c_str());
+  if (r.record_count() != state.range(0) || w.查询显示器1->row_count() < state.range(0))
+    state.SkipWithError("not every ticket");
+  if (!peak.reset()) state.SkipWithError("the peak resident size could not be set back");
 }
-BENCHMARK(BM_AllTickets)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AllTickets)->Arg(kFileTickets)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The daily report of the day of 2,000 tickets: the query built (with its
 // probes) and run, then laid out and written as a PDF.
