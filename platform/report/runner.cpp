@@ -527,8 +527,9 @@ Block Runner::row_block(Flow& flow) const {
   const int f = flow.font_index(d.font.value_or(report_.font_));
   const int row = report_.current_;
   for (const RunColumn& rc : columns_) {
-    if (!rc.column.visible || rc.data_index < 0 || data_->is_null(row, rc.data_index)) continue;
+    if (!rc.column.visible || rc.data_index < 0) continue;
     const Value v = data_->value(row, rc.data_index);
+    if (v.is_null()) continue;
     if (v.is_null()) continue;
     Item t;
     t.x = x_origin_ + rc.x + 1.0;

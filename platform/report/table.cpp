@@ -270,8 +270,8 @@ Value Table::value(int row, int column) const {
       return Value::number(bits_double(c.u64[r]));
     case Column::Enc::DateTime: {
       const auto packed = static_cast<long long>(c.u64[r]);
-      return Value::datetime(QDateTime(QDate::fromJulianDay(packed / kMsPerDay),
-                                       QTime::fromMSecsSinceStartOfDay(static_cast<int>(packed % kMsPerDay))));
+      return Value::local_datetime(QDate::fromJulianDay(packed / kMsPerDay),
+                                   QTime::fromMSecsSinceStartOfDay(static_cast<int>(packed % kMsPerDay)));
     }
     case Column::Enc::Text: {
       const std::string_view s = arena_->get(c.u32[r]);
@@ -553,9 +553,16 @@ void Table::add_value(const Value& v) {
     case ValueType::Boolean:
       add_boolean(v.as_bool());
       return;
-    case ValueType::DateTime:
-      add_datetime(v.as_datetime());
+    case ValueType::DateTime: {
+      QDate day;
+      QTime time;
+      if (v.local_parts(&day, &time)) {
+        add_datetime(day, time.msecsSinceStartOfDay());
+      } else {
+        add_datetime(v.as_datetime());
+      }
       return;
+    }
   }
 }
 

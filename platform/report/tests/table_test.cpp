@@ -139,6 +139,21 @@ TEST(ReportTable, EveryCellComesBackAsItWentIn) {
   EXPECT_EQ(moved.column_index("no such"), -1);
 }
 
+TEST(ReportTable, ADateFromATablePrintsAsTheDateItWas) {
+  const std::vector<QDateTime> dates = {QDateTime(QDate(2024, 3, 5), QTime(8, 7, 9)), QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
+                                        QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 500))};
+  Table t({"d"});
+  for (const QDateTime& d : dates) t.add_row({Value::datetime(d)});
+  for (std::size_t r = 0; r < dates.size(); ++r) {
+    const Value from_table = t.value(static_cast<int>(r), 0);
+    const Value made = Value::datetime(dates[r]);
+    EXPECT_EQ(from_table.as_text(), made.as_text());
+    for (const char* format : {"", "%d年%d月%d日", "%d-%02d-%02d %02d:%02d:%02d", "yyyy-MM-dd hh:mm", "hh:mm:ss.zzz AP",
+                               "yyyy-MM-dd t"})
+      EXPECT_EQ(report::format_value(from_table, format), report::format_value(made, format)) << format;
+  }
+}
+
 TEST(ReportTable, ShortRowsGetNullsAndLongOnesAreCut) {
   Table t({"a", "b"}, {{T("x")}, {T("y"), N(2), N(3)}, {}});
   ASSERT_EQ(t.row_count(), 3);
