@@ -59,7 +59,7 @@ std::uint64_t text_hash(std::string_view s) {
     h ^= h >> 29;
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, s.data() + i, s.size() - i);
+  if (i < s.size()) std::memcpy(&tail, s.data() + i, s.size() - i);
   h = (h ^ tail) * 0xC4CEB9FE1A85EC53ULL;
   return h ^ (h >> 32);
 }
@@ -79,6 +79,7 @@ struct Table::Arena {
 
   // False when the arena is full (4 GB).
   bool add(std::string_view s, std::uint32_t* handle) {
+    if (s.size() > 0xFFFFFFFFu) return false;
     char head[5];
     std::size_t h = 0;
     auto n = static_cast<std::uint32_t>(s.size());
@@ -89,7 +90,6 @@ struct Table::Arena {
       ++h;
     } while (n);
     const std::size_t need = h + s.size();
-    if (s.size() > 0xFFFFFFFFu) return false;
     std::size_t chunk;
     if (need > kChunk / 4) {
       // A long text has a chunk of its own.
