@@ -24,6 +24,7 @@
 #include "payments/windows/sum_columns_dialog.h"
 #include "payments/windows/ticket_query_window.h"
 #include "platform/report/data_source.h"
+#include "platform/text/text.h"
 #include "shell/datafile.h"
 #include "shell/windows/station.h"
 #include "testing/bench_data.h"
@@ -271,5 +272,6 @@ BENCHMARK(BM_ColumnTotals100000RowsFromTheFile)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  text::pin_local_time_zone();  // as the station does at its start
   return bench::run_with_application(argc, argv, [](QApplication&) { shell::datafile::install_station_views(); });
 }
