@@ -6,6 +6,7 @@
 #include "platform/report/display_viewer.h"
 #include "platform/report/detail/document.h"
 #include "platform/report/report.h"
+#include "shell/datafile.h"
 #include "testing/bench_main.h"
 
 #include <QApplication>
@@ -185,13 +186,16 @@ void BM_DataFilePdf10000Rows(benchmark::State& state) {
   const std::string pdf = folder + "/long.pdf";
   for (auto _ : state) {
     if (!r.export_pdf(pdf)) state.SkipWithError("PDF not written");
-    state.counters["rows"] = r.record_count();
   }
+  state.counters["rows"] = r.record_count();
+  if (!r.query_error().empty()) state.SkipWithError(r.query_error().c_str());
+  if (r.record_count() != 10000) state.SkipWithError("not every row");
 }
 BENCHMARK(BM_DataFilePdf10000Rows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::run_with_application(argc, argv);
+  // As the station starts: its stored queries are kept by the data layer.
+  return bench::run_with_application(argc, argv, [](QApplication&) { shell::datafile::install_station_views(); });
 }
