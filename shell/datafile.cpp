@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <QString>
-
 #include <set>
 
 #include "platform/db/connection.h"
@@ -59,16 +57,21 @@ bool read_table_columns(sqlite3* db, std::string_view table, std::vector<std::st
   return rc == SQLITE_DONE && !columns->empty();
 }
 
+std::string_view address_part_bytes(std::string_view a, int part);
+
 void fn_address_part(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
     sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
     return;
   }
   const char* s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-  const std::string part =
-      address_part(std::string_view(s, static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))),
-                   sqlite3_value_int(argv[1]));
-  sqlite3_result_text(ctx, part.c_str(), static_cast<int>(part.size()), SQLITE_TRANSIENT);
+  const int which = sqlite3_value_int(argv[1]);
+  const std::string_view part =
+      which < 1 || which > 3
+          ? std::string_view()
+          : address_part_bytes(std::string_view(s, static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))),
+                               which - 1);
+  sqlite3_result_text(ctx, part.data() ? part.data() : "", static_cast<int>(part.size()), SQLITE_TRANSIENT);
 }
 
 bool register_view_functions(sqlite3* db) {
@@ -194,41 +197,66 @@ bool rebuild_views(sqlite3* db, bool* changed, std::string* error) {
 }
 
 
-std::string address_part(std::string_view address, int part) {
-  if (part < 1 || part > 3) return {};
-  const std::u32string a = QString::fromUtf8(address.data(), static_cast<int>(address.size())).toStdU32String();
-  const std::u32string marks[3] = {U"乡镇", U"村", U"屯"};
-  static const std::u32string kPlaces = U"省市县区旗";
+namespace {
+
+// The address rule works on the UTF-8 bytes: every mark and place name is a
+// three-byte character whose first byte (E4..E9) never stands inside
+// another character, so a match is always a whole character.
+bool char_at(std::string_view a, std::size_t i, const char* c) {
+  return i + 3 <= a.size() && a[i] == c[0] && a[i + 1] == c[1] && a[i + 2] == c[2];
+}
+
+bool mark_at(std::string_view a, std::size_t i, int part) {
+  switch (part) {
+    case 0:
+      return char_at(a, i, "乡") || char_at(a, i, "镇");
+    case 1:
+      return char_at(a, i, "村");
+    default:
+      return char_at(a, i, "屯");
+  }
+}
+
+bool place_at(std::string_view a, std::size_t i) {
+  return char_at(a, i, "省") || char_at(a, i, "市") || char_at(a, i, "县") || char_at(a, i, "区") ||
+         char_at(a, i, "旗");
+}
+
+// The bytes of part `part` (0 乡, 1 村, 2 屯); empty when it is not there.
+std::string_view address_part_bytes(std::string_view a, int part) {
   std::size_t cursor = 0;
   for (int p = 0; p < 3; ++p) {
-    std::size_t mark = std::u32string::npos;
-    for (std::size_t i = cursor; i < a.size(); ++i)
-      if (marks[p].find(a[i]) != std::u32string::npos) {
+    std::size_t mark = std::string_view::npos;
+    for (std::size_t i = cursor; i + 3 <= a.size(); ++i)
+      if (static_cast<unsigned char>(a[i]) >= 0xE4 && mark_at(a, i, p)) {
         mark = i;
         break;
       }
-    if (mark == std::u32string::npos) {
-      if (p + 1 == part) return {};
+    if (mark == std::string_view::npos) {
+      if (p == part) return {};
       continue;  // the next part is looked for from the same place
     }
     std::size_t start = cursor;
     if (cursor == 0) {
       // Drop the place names before a part that starts the address; the part
-      // keeps at least two characters (its name and its mark).
-      for (std::size_t i = mark; i-- > 0;) {
-        if (kPlaces.find(a[i]) != std::u32string::npos && mark - i >= 2) {
-          start = i + 1;
+      // keeps at least one character before its mark.
+      for (std::size_t i = mark >= 4 ? mark - 4 + 1 : 0; i-- > 0;)
+        if (place_at(a, i)) {
+          start = i + 3;
           break;
         }
-      }
     }
-    if (p + 1 == part) {
-      const std::u32string part_text = a.substr(start, mark + 1 - start);
-      return QString::fromStdU32String(part_text).toStdString();
-    }
-    cursor = mark + 1;
+    if (p == part) return a.substr(start, mark + 3 - start);
+    cursor = mark + 3;
   }
   return {};
+}
+
+}  // namespace
+
+std::string address_part(std::string_view address, int part) {
+  if (part < 1 || part > 3) return {};
+  return std::string(address_part_bytes(address, part - 1));
 }
 
 void install_station_views() {

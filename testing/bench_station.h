@@ -2,12 +2,14 @@
 // station on a program folder as after its start, the peak resident size.
 #pragma once
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QColor>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -73,5 +75,49 @@ inline double peak_resident_mb() {
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
+
+// The peak resident size of the process while a measurement runs, in MB.
+// Made at its start: the memory freed before is given back to the system
+// (malloc_trim) and the kernel's high-water mark of the resident size is set
+// back to what the process holds now (/proc/self/clear_refs, "5"); mb() then
+// reads the mark (VmHWM). So it counts the program as it stands (Qt, the
+// station, its windows) plus the most the measured work held at once, and
+// nothing an earlier benchmark of the same run held. Where the mark cannot
+// be set back, reset() is false and mb() is the peak since the process
+// started.
+class PeakResident {
+ public:
+  PeakResident() {
+    malloc_trim(0);
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      reset_ = std::fputs("5", f) >= 0;
+      reset_ = std::fclose(f) == 0 && reset_;
+    }
+    start_mb_ = status_mb("VmRSS:");
+  }
+  bool reset() const { return reset_; }
+  // The resident size when the measurement started.
+  double start_mb() const { return start_mb_; }
+  double mb() const {
+    const double hwm = status_mb("VmHWM:");
+    return hwm >= 0 ? hwm : peak_resident_mb();
+  }
+
+ private:
+  static double status_mb(const char* key) {
+    long kb = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      const std::size_t n = std::strlen(key);
+      while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, n) == 0) kb = std::strtol(line + n, nullptr, 10);
+      std::fclose(f);
+    }
+    return kb >= 0 ? static_cast<double>(kb) / 1024.0 : -1.0;
+  }
+
+  bool reset_ = false;
+  double start_mb_ = -1;
+};
 
 }  // namespace bench

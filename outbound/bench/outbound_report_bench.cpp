@@ -3,8 +3,8 @@
 // varieties, one ticket in 53 still waiting for its gross weighing, one
 // in ten with an earlier state in 已改出库单):
 // - "过虑查询" of one month, from the click to the viewer's rows;
-// - "所有票据", every ticket into the viewer (run alone for its peak
-//   resident size: --benchmark_filter=AllTickets);
+// - "所有票据", every ticket into the viewer, with the peak resident size
+//   of the process while it runs (bench::PeakResident);
 // - a ticket's detail with its history;
 // - the statistics of a month: its query built and run, the report laid out
 //   and written as a PDF.
@@ -176,15 +176,20 @@ void BM_AllTickets(benchmark::State& state) {
   BenchStation s;
   outbound::OutboundQueryWindow w(s.station);
   w.show();
+  report::Report& r = outbound::outbound_report_group(s.station).outbound_query_report;
+  const bench::PeakResident peak;
   for (auto _ : state) {
     w.按钮_所有票据->click();
     w.repaint();
   }
+  state.counters["peak_rss_mb"] = peak.mb();
+  state.counters["start_rss_mb"] = peak.start_mb();
   state.counters["rows"] = w.显示器->row_count();
-  state.counters["peak_rss_mb"] = bench::peak_resident_mb();
-  if (w.显示器->row_count() != kTickets) state.SkipWithError("not every ticket");
+  if (!r.query_error().empty()) state.SkipWithError(r.query_error().c_str());
+  if (w.显示器->row_count() != state.range(0) || s.dialogs.messages) state.SkipWithError("not every ticket");
+  if (!peak.reset()) state.SkipWithError("the peak resident size could not be set back");
 }
-BENCHMARK(BM_AllTickets)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AllTickets)->Arg(kTickets)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A ticket's detail with its earlier state: the window made and drawn.
 void BM_TicketDetail(benchmark::State& state) {

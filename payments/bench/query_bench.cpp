@@ -1,11 +1,11 @@
 // The ticket query, the daily report and the column totals on a file of
-// about 1,000,000 tickets (1,000 a day, three parameters each; the report
-// day has 2,000 of three varieties), and the column totals over 100,000
-// rows held in memory.
+// 1,001,000 tickets (1,000 a day, three parameters each; the report day has
+// 2,000 of three varieties), and the column totals over 100,000 rows held
+// in memory.
 //
 // The file is built once and kept in the build folder (STATION_BENCH_DIR);
-// later runs reuse it. Run the "所有票据" case alone for its peak resident
-// size: payments_bench --benchmark_filter=AllTickets
+// later runs reuse it. "所有票据" gives the peak resident size of the
+// process while it runs (bench::PeakResident).
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -24,6 +24,7 @@
 #include "payments/windows/sum_columns_dialog.h"
 #include "payments/windows/ticket_query_window.h"
 #include "platform/report/data_source.h"
+#include "platform/text/text.h"
 #include "shell/datafile.h"
 #include "shell/windows/station.h"
 #include "testing/bench_data.h"
@@ -35,6 +36,7 @@ namespace {
 constexpr int kDays = 1000;
 constexpr int kPerDay = 1000;
 constexpr int kReportDayTickets = 2000;
+constexpr int kFileTickets = (kDays - 1) * kPerDay + kReportDayTickets;
 constexpr const char* kPassword = "kqm3857";
 // The last day of the file, the report day.
 const QDate kFirstDay(2021, 6, 9);
@@ -43,7 +45,7 @@ const QDate kLastDay = kFirstDay.addDays(kDays - 1);
 // A program folder with the 1M-ticket file and the shipped templates.
 const std::string& station_folder() {
   static const std::string folder = [] {
-    const std::string dir = std::string(STATION_BENCH_DIR) + "/queries-1m";
+    const std::string dir = std::string(STATION_BENCH_DIR) + "/queries-" + std::to_string(kFileTickets);
     QDir().mkpath(QString::fromStdString(dir + "/表格"));
     for (const char* name : {"查询.grf", "日报表.grf"}) {
       const QString target = QString::fromStdString(dir + "/表格/" + name);
@@ -139,19 +141,27 @@ void BM_FilteredQueryOneDay(benchmark::State& state) {
 }
 BENCHMARK(BM_FilteredQueryOneDay)->Unit(benchmark::kMillisecond);
 
-// "所有票据": every ticket of the file into the viewer.
+// "所有票据": every ticket of the file into the viewer, from the click to
+// the rows shown.
 void BM_AllTickets(benchmark::State& state) {
   BenchStation s;
   payments::TicketQueryWindow w(s.station);
   w.show();
+  report::Report& r = payments::query_group(s.station).ticket_query_report;
+  const bench::PeakResident peak;
   for (auto _ : state) {
     w.按钮_所有票据->click();
     w.repaint();
   }
-  state.counters["rows"] = w.查询显示器1->row_count();
-  state.counters["peak_rss_mb"] = bench::peak_resident_mb();
+  state.counters["peak_rss_mb"] = peak.mb();
+  state.counters["start_rss_mb"] = peak.start_mb();
+  state.counters["rows"] = r.record_count();
+  if (!r.query_error().empty()) state.SkipWithError(r.query_error().c_str());
+  if (r.record_count() != state.range(0) || w.查询显示器1->row_count() < state.range(0))
+    state.SkipWithError("not every ticket");
+  if (!peak.reset()) state.SkipWithError("the peak resident size could not be set back");
 }
-BENCHMARK(BM_AllTickets)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AllTickets)->Arg(kFileTickets)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The daily report of the day of 2,000 tickets: the query built (with its
 // probes) and run, then laid out and written as a PDF.
@@ -191,15 +201,13 @@ class Fixed : public report::DataSource {
 };
 
 std::shared_ptr<const report::Table> memory_rows(int n) {
-  auto t = std::make_shared<report::Table>();
-  t->columns = {"检质证号", "日期", "品名", "姓名", "身份证号", "乡", "村", "屯", "住址", "电话", "卡号", "车种",
+  auto t = std::make_shared<report::Table>(std::vector<std::string>{"检质证号", "日期", "品名", "姓名", "身份证号", "乡", "村", "屯", "住址", "电话", "卡号", "车种",
                 "车牌号", "毛重", "皮重", "掺杂扣量", "净重", "扣量", "扣后净重", "标准单价", "扣价", "结算单价",
-                "扣款", "粮食价款", "金额", "余额", "检斤员", "皮检完成", "修改标志", "手工标志", "杂质"};
-  t->rows.reserve(static_cast<std::size_t>(n));
+                "扣款", "粮食价款", "金额", "余额", "检斤员", "皮检完成", "修改标志", "手工标志", "杂质"});
   for (int i = 0; i < n; ++i) {
     using report::Value;
     const double net = 15000 + (i % 97) * 50;
-    t->rows.push_back({Value::text("J" + std::to_string(1000000 + i)),
+    t->add_row({Value::text("J" + std::to_string(1000000 + i)),
                        Value::datetime(QDateTime(QDate(2024, 3, 5), QTime(6, 0).addSecs(i % 40000))),
                        Value::text(i % 3 ? "玉米" : "大豆"), Value::text("售粮人" + std::to_string(i % 5000)),
                        Value::text("230000199001010000"), Value::text("拉林镇"), Value::text("红旗村"),
@@ -264,5 +272,6 @@ BENCHMARK(BM_ColumnTotals100000RowsFromTheFile)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  text::pin_local_time_zone();  // as the station does at its start
   return bench::run_with_application(argc, argv, [](QApplication&) { shell::datafile::install_station_views(); });
 }

@@ -34,11 +34,7 @@ constexpr int kBusyTimeoutMs = 5000;
 // dates) would otherwise fill the cache without end.
 constexpr std::size_t kMaxCachedStatements = 256;
 
-// The names and declared types of a statement's result columns.
-struct Columns {
-  std::vector<std::string> names;
-  std::vector<Type> types;  // Null where the column has no declared type
-};
+using Columns = ResultColumns;
 
 struct Cached {
   std::string jet;  // the key: the statement as the caller wrote it
@@ -374,8 +370,75 @@ struct Connection::Impl {
     return true;
   }
 
-  // Runs one statement; with `rs` its rows are read into the recordset.
+  // Where the rows of a query go as the statement steps.
+  struct RowSink {
+    virtual ~RowSink() = default;
+    virtual void begin(const std::shared_ptr<const Columns>& columns) = 0;
+    // False stops the query there.
+    virtual bool row(sqlite3_stmt* st, int n) = 0;
+    virtual void failed() {}
+  };
+
+  // Rows kept in a recordset.
+  struct RecordsetSink : RowSink {
+    explicit RecordsetSink(Recordset* r) : rs(r) {}
+    Recordset* rs;
+    void begin(const std::shared_ptr<const Columns>& columns) override {
+      rs->clear_rows();
+      rs->meta = columns;
+      rs->columns = static_cast<int>(columns->names.size());
+    }
+    bool row(sqlite3_stmt* st, int n) override {
+      for (int i = 0; i < n; ++i) {
+        Cell cell;
+        switch (sqlite3_column_type(st, i)) {
+          case SQLITE_INTEGER:
+            cell.kind = Cell::Int;
+            cell.i = sqlite3_column_int64(st, i);
+            break;
+          case SQLITE_FLOAT:
+            cell.kind = Cell::Real;
+            cell.d = sqlite3_column_double(st, i);
+            break;
+          case SQLITE_TEXT:
+          case SQLITE_BLOB: {
+            const void* p = sqlite3_column_blob(st, i);
+            const int bytes = sqlite3_column_bytes(st, i);
+            cell.kind = Cell::Text;
+            cell.off = rs->pool.size();
+            cell.len = static_cast<std::uint32_t>(bytes);
+            if (bytes > 0) rs->pool.append(static_cast<const char*>(p), static_cast<std::size_t>(bytes));
+            break;
+          }
+          default:
+            break;
+        }
+        rs->cells.push_back(cell);
+      }
+      ++rs->rows;
+      return true;
+    }
+    void failed() override { rs->clear_rows(); }
+  };
+
+  // Rows handed to a caller one at a time.
+  struct CallbackSink : RowSink {
+    const std::function<void(const ResultColumns&)>* on_columns;
+    const std::function<bool(const Row&)>* on_row;
+    void begin(const std::shared_ptr<const Columns>& columns) override {
+      if (*on_columns) (*on_columns)(*columns);
+    }
+    bool row(sqlite3_stmt* st, int n) override { return (*on_row)(Row(st, n)); }
+  };
+
   bool run(std::string_view jet, const Params& params, Recordset* rs) {
+    if (!rs) return run(jet, params, static_cast<RowSink*>(nullptr));
+    RecordsetSink sink(rs);
+    return run(jet, params, &sink);
+  }
+
+  // Runs one statement; with a sink its rows go there as they are read.
+  bool run(std::string_view jet, const Params& params, RowSink* rs) {
     error.clear();
     changed = 0;
     if (!db) {
@@ -393,7 +456,6 @@ struct Connection::Impl {
     }
     int rc = sqlite3_step(st);
     if (rs) {
-      rs->clear_rows();
       const int n = sqlite3_column_count(st);
       const int prepared_as = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
       if (!c->columns || c->prepared_as != prepared_as || static_cast<int>(c->columns->names.size()) != n) {
@@ -408,36 +470,13 @@ struct Connection::Impl {
         c->columns = std::move(cols);
         c->prepared_as = prepared_as;
       }
-      rs->meta = c->columns;
-      rs->columns = n;
+      rs->begin(c->columns);
       while (rc == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i) {
-          Cell cell;
-          switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER:
-              cell.kind = Cell::Int;
-              cell.i = sqlite3_column_int64(st, i);
-              break;
-            case SQLITE_FLOAT:
-              cell.kind = Cell::Real;
-              cell.d = sqlite3_column_double(st, i);
-              break;
-            case SQLITE_TEXT:
-            case SQLITE_BLOB: {
-              const void* p = sqlite3_column_blob(st, i);
-              const int bytes = sqlite3_column_bytes(st, i);
-              cell.kind = Cell::Text;
-              cell.off = rs->pool.size();
-              cell.len = static_cast<std::uint32_t>(bytes);
-              if (bytes > 0) rs->pool.append(static_cast<const char*>(p), static_cast<std::size_t>(bytes));
-              break;
-            }
-            default:
-              break;
-          }
-          rs->cells.push_back(cell);
+        if (!rs->row(st, n)) {
+          // The reader has what it wants: the rest is not read.
+          rc = SQLITE_DONE;
+          break;
         }
-        ++rs->rows;
         rc = sqlite3_step(st);
       }
     } else {
@@ -446,7 +485,7 @@ struct Connection::Impl {
     if (rc != SQLITE_DONE) {
       set_error();
       sqlite3_reset(st);
-      if (rs) rs->clear_rows();
+      if (rs) rs->failed();
       // Some errors end the transaction inside SQLite; views rebuilt in it
       // went with it.
       if (was_in_transaction && sqlite3_get_autocommit(db)) views_known = false;
@@ -598,7 +637,9 @@ bool Connection::is_open() const { return d_->db != nullptr; }
 bool Connection::is_read_only() const { return d_->db != nullptr && d_->read_only; }
 const std::string& Connection::path() const { return d_->path; }
 
-bool Connection::execute(std::string_view sql, const Params& params) { return d_->run(sql, params, nullptr); }
+bool Connection::execute(std::string_view sql, const Params& params) {
+  return d_->run(sql, params, static_cast<Impl::RowSink*>(nullptr));
+}
 
 int Connection::query(std::string_view sql, const Params& params) {
   auto rs = d_->take_spare();
@@ -622,6 +663,41 @@ int Connection::query(std::string_view sql, const Params& params) {
     return (*it)->handle;
   }
   return open.back()->handle;
+}
+
+bool Connection::read(std::string_view sql, const Params& params,
+                      const std::function<void(const ResultColumns&)>& columns,
+                      const std::function<bool(const Row&)>& row) {
+  Impl::CallbackSink sink;
+  sink.on_columns = &columns;
+  sink.on_row = &row;
+  return d_->run(sql, params, &sink);
+}
+
+Row::Row(sqlite3_stmt* st, int n) : st_(st), n_(n) {}
+
+Row::Kind Row::kind(int column) const {
+  switch (sqlite3_column_type(st_, column)) {
+    case SQLITE_INTEGER:
+      return Kind::Integer;
+    case SQLITE_FLOAT:
+      return Kind::Real;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+      return Kind::Text;
+    default:
+      return Kind::Null;
+  }
+}
+
+long long Row::integer(int column) const { return sqlite3_column_int64(st_, column); }
+
+double Row::real(int column) const { return sqlite3_column_double(st_, column); }
+
+std::string_view Row::text(int column) const {
+  const void* p = sqlite3_column_blob(st_, column);
+  const int bytes = sqlite3_column_bytes(st_, column);
+  return bytes > 0 ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(bytes)) : std::string_view();
 }
 
 bool Connection::is_eof(int handle) const {

@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace db {
 
 enum class Type { Null, Text, Integer, Double, Boolean, DateTime };
@@ -82,6 +84,36 @@ class Param {
 
 using Params = std::vector<Param>;
 
+// The names and declared types of a query's result columns (Type::Null
+// where a column has no declared type).
+struct ResultColumns {
+  std::vector<std::string> names;
+  std::vector<Type> types;
+};
+
+// A row of a query read as it steps (Connection::read); it is good only
+// during the call it is handed to. Columns count from 0. A cell is what the
+// file stores, before any conversion by the column's declared type.
+class Row {
+ public:
+  enum class Kind { Null, Integer, Real, Text };
+  int count() const { return n_; }
+  Kind kind(int column) const;
+  long long integer(int column) const;
+  double real(int column) const;
+  std::string_view text(int column) const;  // a text's (or blob's) bytes
+
+ private:
+  friend class Connection;
+  Row(sqlite3_stmt* st, int n);
+  sqlite3_stmt* st_;
+  int n_;
+};
+
+// The day and time of a stored date text (the forms a date column holds,
+// as field() reads them); false for any other text.
+bool parse_stored_date(std::string_view text, QDate* day, QTime* time);
+
 class Connection {
  public:
   Connection();
@@ -123,6 +155,15 @@ class Connection {
   // The rows are read when the query runs, so an open recordset holds no
   // lock and never stands in the way of a write, a commit or a rollback.
   int query(std::string_view sql, const Params& params = {});
+
+  // A query read as the statement steps, its rows not kept: `columns` once
+  // with the result's columns, then `row` with each row until it returns
+  // false (the rest is then not read). False when the query fails, with the
+  // reason in last_error(); rows handed over before a failure were handed
+  // over. The callbacks must not use this connection meanwhile (the
+  // statement is still stepping).
+  bool read(std::string_view sql, const Params& params, const std::function<void(const ResultColumns&)>& columns,
+            const std::function<bool(const Row&)>& row);
 
   // True past the last row, and for 0 or a closed handle.
   bool is_eof(int handle) const;

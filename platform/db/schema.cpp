@@ -268,7 +268,9 @@ const char* const kIndexes[] = {
     "CREATE INDEX \"收购数据表_日期\" ON \"收购数据表\" (\"日期\")",
     // The ticket choice looks for the few tickets with a balance among all.
     "CREATE INDEX \"收购数据表_余额\" ON \"收购数据表\" (\"余额\")",
-    "CREATE INDEX \"收购数据扩展表_票\" ON \"收购数据扩展表\" (\"检质证号\", \"参数名\")",
+    // A ticket's value of a name straight from the index: the stored queries
+    // look one up per ticket and name.
+    "CREATE INDEX \"收购数据扩展表_票\" ON \"收购数据扩展表\" (\"检质证号\", \"参数名\", \"参数值\")",
     "CREATE INDEX \"收购数据扩展表_名\" ON \"收购数据扩展表\" (\"参数名\")",
     "CREATE INDEX \"售粮人_姓名\" ON \"售粮人\" (\"姓名\")",
     // Voucher numbers never repeat; the payment records then read each line

@@ -187,4 +187,29 @@ QDateTime Value::as_datetime() const {
 // Used by the connection to read a stored date.
 QDateTime parse_stored_date(const std::string& s) { return parse_date_text(s); }
 
+bool parse_stored_date(std::string_view s, QDate* day, QTime* time) {
+  // The form the file stores, 'YYYY-MM-DD HH:MM:SS', read without a detour.
+  auto digit = [&](std::size_t i) { return s[i] >= '0' && s[i] <= '9'; };
+  auto number = [&](std::size_t i, std::size_t n) {
+    int v = 0;
+    for (std::size_t k = 0; k < n; ++k) v = v * 10 + (s[i + k] - '0');
+    return v;
+  };
+  if (s.size() == 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':' && digit(0) &&
+      digit(1) && digit(2) && digit(3) && digit(5) && digit(6) && digit(8) && digit(9) && digit(11) && digit(12) &&
+      digit(14) && digit(15) && digit(17) && digit(18)) {
+    const int y = number(0, 4), mo = number(5, 2), d = number(8, 2);
+    const int h = number(11, 2), mi = number(14, 2), sec = number(17, 2);
+    if (!QDate::isValid(y, mo, d) || !QTime::isValid(h, mi, sec)) return false;
+    *day = QDate(y, mo, d);
+    *time = QTime(h, mi, sec);
+    return true;
+  }
+  const QDateTime t = parse_date_text(std::string(s));
+  if (!t.isValid()) return false;
+  *day = t.date();
+  *time = t.time();
+  return true;
+}
+
 }  // namespace db

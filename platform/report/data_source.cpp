@@ -4,12 +4,6 @@
 
 namespace report {
 
-int Table::column_index(std::string_view name) const {
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    if (same_name(columns[i], name)) return static_cast<int>(i);
-  return -1;
-}
-
 std::shared_ptr<const Table> DataSource::fetch_shared(const std::string& connection, const std::string& sql,
                                                      std::string* error) {
   auto table = std::make_shared<Table>();

@@ -3,6 +3,7 @@
 // (data_file_source); tests may hand the engine rows of their own.
 #pragma once
 
+#include "platform/report/table.h"
 #include "platform/report/value.h"
 
 #include <memory>
@@ -11,15 +12,6 @@
 #include <vector>
 
 namespace report {
-
-struct Table {
-  std::vector<std::string> columns;
-  std::vector<std::vector<Value>> rows;
-
-  // The index of a column by name (without case; the first of that name
-  // wins), -1 when there is none.
-  int column_index(std::string_view name) const;
-};
 
 // The parts of a connection string the engine uses:
 // "ODBC;DBQ=<folder>\sgdat.dat;Driver={Microsoft Access Driver (*.mdb)};Pwd=<password>".

@@ -3,26 +3,53 @@
 #include "platform/db/connection.h"
 #include "platform/report/data_source.h"
 
+#include <algorithm>
+
 namespace report {
 namespace {
 
-Value to_report_value(const db::Value& v) {
-  if (v.is_null()) return Value();
-  switch (v.type()) {
-    case db::Type::Text:
-      return Value::text(v.as_text());
-    case db::Type::Integer:
-      return Value::integer(v.as_integer());
-    case db::Type::Double:
-      return Value::number(v.as_number());
-    case db::Type::Boolean:
-      return Value::boolean(v.as_bool());
-    case db::Type::DateTime:
-      return Value::datetime(v.as_datetime());
-    case db::Type::Null:
-      break;
+// One cell of the statement into the table, typed as the data layer types
+// a field (db::Connection::field): by the column's declared type, else as
+// stored.
+void add_cell(Table& t, const db::Row& row, int i, db::Type type) {
+  switch (row.kind(i)) {
+    case db::Row::Kind::Null:
+      t.add_null();
+      return;
+    case db::Row::Kind::Integer: {
+      const long long v = row.integer(i);
+      if (type == db::Type::Boolean) {
+        t.add_boolean(v != 0);
+      } else if (type == db::Type::Double) {
+        t.add_number(static_cast<double>(v));
+      } else {
+        t.add_integer(v);
+      }
+      return;
+    }
+    case db::Row::Kind::Real: {
+      const double v = row.real(i);
+      if (type == db::Type::Boolean) {
+        t.add_boolean(v != 0);
+      } else {
+        t.add_number(v);
+      }
+      return;
+    }
+    case db::Row::Kind::Text: {
+      const std::string_view s = row.text(i);
+      if (type == db::Type::DateTime) {
+        QDate day;
+        QTime time;
+        if (db::parse_stored_date(s, &day, &time)) {
+          t.add_datetime(day, time.msecsSinceStartOfDay());
+          return;
+        }
+      }
+      t.add_text(s);
+      return;
+    }
   }
-  return Value();
 }
 
 class DataFileSource : public DataSource {
@@ -46,21 +73,24 @@ class DataFileSource : public DataSource {
     db::Connection db;
     if (!db.open(info.path, info.password, db::Connection::Access::ReadOnly))
       return fail("打开数据文件失败：" + db.last_error());
-    const int handle = db.query(sql);
-    if (handle == 0) return fail(db.last_error());
+    // The table is filled as the statement steps: the rows are read once,
+    // into their compact cells, and never held a second time.
     auto out = std::make_shared<Table>();
-    const int n = db.field_count(handle);
-    out->columns.reserve(static_cast<std::size_t>(n));
-    for (int k = 1; k <= n; ++k) out->columns.push_back(db.field_name(handle, k));
-    const int expected = db.row_count(handle);
-    if (expected > 0) out->rows.reserve(static_cast<std::size_t>(expected));
-    for (; !db.is_eof(handle); db.move_next(handle)) {
-      std::vector<Value> row;
-      row.reserve(static_cast<std::size_t>(n));
-      for (int k = 1; k <= n; ++k) row.push_back(to_report_value(db.field(handle, k)));
-      out->rows.push_back(std::move(row));
-    }
-    db.close_recordset(handle);
+    std::vector<db::Type> types;
+    const bool ok = db.read(
+        sql, {},
+        [&](const db::ResultColumns& columns) {
+          *out = Table(columns.names);
+          types = columns.types;
+        },
+        [&](const db::Row& row) {
+          out->begin_row();
+          const int n = std::min(row.count(), static_cast<int>(types.size()));
+          for (int i = 0; i < n; ++i) add_cell(*out, row, i, types[static_cast<std::size_t>(i)]);
+          out->end_row();
+          return true;
+        });
+    if (!ok) return fail(db.last_error());
     db.close();
     return out;
   }

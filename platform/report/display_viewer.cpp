@@ -21,7 +21,15 @@ class DisplayModel : public QAbstractTableModel {
   explicit DisplayModel(QObject* parent) : QAbstractTableModel(parent) {}
 
   void reset(const DisplayData* data) {
+    begin_reset();
+    end_reset(data);
+  }
+  // While the rows change the grid has none to ask for.
+  void begin_reset() {
     beginResetModel();
+    data_ = nullptr;
+  }
+  void end_reset(const DisplayData* data) {
     data_ = data;
     endResetModel();
   }
@@ -163,14 +171,22 @@ void DisplayViewer::attach(Report* report) {
 }
 
 void DisplayViewer::start() {
+  // The rows shown go first, so a long query never holds two tables.
+  model_->begin_reset();
+  data_ = DisplayData();
   data_ = report_ ? report_->make_display() : DisplayData();
-  show_data();
+  model_->end_reset(&data_);
+  shown();
 }
 
 void DisplayViewer::refresh() { start(); }
 
 void DisplayViewer::show_data() {
   model_->reset(&data_);
+  shown();
+}
+
+void DisplayViewer::shown() {
   update_columns();
   for (int r = 0; r < static_cast<int>(data_.rows.size()); ++r)
     if (data_.rows[static_cast<std::size_t>(r)].kind == DisplayRow::Record) {

@@ -77,6 +77,7 @@ class DisplayViewer : public QWidget {
 
  private:
   void show_data();
+  void shown();  // the grid's columns, current row and layout for new rows
   void lay_out();
 
   Report* report_ = nullptr;

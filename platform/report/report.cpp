@@ -238,7 +238,7 @@ bool Report::has_field(std::string_view name) const {
 }
 
 Value Report::field(std::string_view name) const {
-  if (!data_ || current_ < 0 || current_ >= static_cast<int>(data_->rows.size())) return Value();
+  if (!data_ || current_ < 0 || current_ >= data_->row_count()) return Value();
   int col = -1;
   for (std::size_t i = 0; i < detail_.fields.size(); ++i)
     if (same_name(detail_.fields[i].name, name)) {
@@ -248,12 +248,12 @@ Value Report::field(std::string_view name) const {
     }
   if (col < 0) col = data_->column_index(name);
   if (col < 0) return Value();
-  return data_->rows[static_cast<std::size_t>(current_)][static_cast<std::size_t>(col)];
+  return data_->value(current_, col);
 }
 
 std::string Report::field_text(std::string_view name) const { return field(name).as_text(); }
 
-int Report::record_count() const { return data_ ? static_cast<int>(data_->rows.size()) : 0; }
+int Report::record_count() const { return data_ ? data_->row_count() : 0; }
 
 Field& Report::add_field(const std::string& name, const std::string& column) {
   if (Field* f = detail_.field(name)) {

@@ -163,29 +163,18 @@ void Runner::record_error(const std::string& why) {
   if (root.query_error_.empty()) root.query_error_ = text;
 }
 
-namespace {
-
-// The rows as the runner reads them: every row as wide as the columns,
-// whatever the source handed over (copied only when one is not).
-std::shared_ptr<const Table> squared(std::shared_ptr<const Table> t) {
-  const std::size_t n = t->columns.size();
-  if (std::all_of(t->rows.begin(), t->rows.end(), [n](const std::vector<Value>& r) { return r.size() == n; }))
-    return t;
-  auto copy = std::make_shared<Table>(*t);
-  for (auto& row : copy->rows) row.resize(n);
-  return copy;
-}
-
-}  // namespace
-
 void Runner::fetch() {
   DataSource* source = report_.data_source();
   if (!reuse_data_ || !detail_) {
+    // The rows of the last run go before the new ones are read, so a long
+    // query never holds both.
     detail_.reset();
+    report_.data_.reset();
+    data_ = nullptr;
     if (!report_.detail_.sql.empty() && source) {
       std::string why;
       if (auto rows = source->fetch_shared(detail_connection(report_), report_.detail_.sql, &why)) {
-        detail_ = squared(std::move(rows));
+        detail_ = std::move(rows);
       } else {
         record_error(why);
       }
@@ -195,7 +184,7 @@ void Runner::fetch() {
     if (!report_.record_sql_.empty() && source) {
       std::string why;
       if (auto rows = source->fetch_shared(record_connection(report_), report_.record_sql_, &why)) {
-        record_ = *squared(std::move(rows));
+        record_ = *rows;
       } else {
         record_error(why);
       }
@@ -243,26 +232,27 @@ int Runner::data_index_of_field(std::string_view name, std::string* format) cons
   return data_->column_index(name);
 }
 
-const Value* Runner::detail_value(std::string_view name, std::string* format) const {
+std::optional<Value> Runner::detail_value(std::string_view name, std::string* format) const {
   const int row = report_.current_;
-  if (row < 0 || row >= static_cast<int>(data_->rows.size())) return nullptr;
+  if (row < 0 || row >= data_->row_count()) return std::nullopt;
   const int col = data_index_of_field(name, format);
-  if (col < 0) return nullptr;
-  return &data_->rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  if (col < 0) return std::nullopt;
+  return data_->value(row, col);
 }
 
-const Value* Runner::record_value(std::string_view name) const {
-  if (record_.rows.empty()) return nullptr;
+std::optional<Value> Runner::record_value(std::string_view name) const {
+  if (record_.empty()) return std::nullopt;
   const int col = record_.column_index(name);
-  return col < 0 ? nullptr : &record_.rows.front()[static_cast<std::size_t>(col)];
+  if (col < 0) return std::nullopt;
+  return record_.value(0, col);
 }
 
-const Value* Runner::lookup(std::string_view name, std::string* format) const {
+std::optional<Value> Runner::lookup(std::string_view name, std::string* format) const {
   if (prefer_record_) {
-    if (const Value* v = record_value(name)) return v;
+    if (auto v = record_value(name)) return v;
     return detail_value(name, format);
   }
-  if (const Value* v = detail_value(name, format)) return v;
+  if (auto v = detail_value(name, format)) return v;
   return record_value(name);
 }
 
@@ -292,7 +282,7 @@ QString Runner::expand(const std::string& text, bool* page_vars) const {
       out += format.empty() ? v : format_value(Value::text(v), format);
     } else {
       std::string field_format;
-      if (const Value* v = lookup(name, &field_format))
+      if (const auto v = lookup(name, &field_format))
         out += format_value(*v, format.empty() ? field_format : format);
     }
     i = close + 2;
@@ -322,15 +312,14 @@ double Runner::sum(const std::string& column, int begin, int end) const {
   const int col = sum_index(column);
   if (col < 0) return 0.0;
   double total = 0.0;
-  for (int r = std::max(0, begin); r < end && r < static_cast<int>(data_->rows.size()); ++r)
-    total += data_->rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(col)].as_number();
+  for (int r = std::max(0, begin); r < end && r < data_->row_count(); ++r) total += data_->number(r, col);
   return total;
 }
 
 std::string Runner::summary_text(const Control& c, const Range& range) const {
   if (c.count) {
     // A count is a number of records: its column's format is not its own.
-    const int rows = static_cast<int>(data_->rows.size());
+    const int rows = data_->row_count();
     return format_number(std::max(0, std::min(range.end, rows) - std::max(0, range.begin)), c.format);
   }
   std::string format = c.format;
@@ -343,7 +332,7 @@ std::string Runner::summary_text(const Control& c, const Range& range) const {
   }
   // A column the rows lack has no total, as its cells are blank (rows of no
   // query at all still total 0).
-  if (!data_->columns.empty() && sum_index(c.sum_column) < 0) return {};
+  if (data_->column_count() > 0 && sum_index(c.sum_column) < 0) return {};
   return format_number(sum(c.sum_column, range.begin, range.end), format);
 }
 
@@ -398,7 +387,7 @@ void Runner::add_control(Block& b, Flow& flow, const Control& c, const Band& ban
     }
     case ControlKind::FieldBox: {
       std::string field_format;
-      const Value* v = lookup(c.field, &field_format);
+      const auto v = lookup(c.field, &field_format);
       const std::string s = v ? format_value(*v, c.format.empty() ? field_format : c.format) : std::string();
       add_text(b, flow, c, font_for(c, band, section), qs(s), x, y, w);
       break;
@@ -536,10 +525,11 @@ Block Runner::row_block(Flow& flow) const {
   b.height = d.row_height * 10.0;
   if (measure_only_) return b;
   const int f = flow.font_index(d.font.value_or(report_.font_));
-  const auto& row = data_->rows[static_cast<std::size_t>(report_.current_)];
+  const int row = report_.current_;
   for (const RunColumn& rc : columns_) {
     if (!rc.column.visible || rc.data_index < 0) continue;
-    const Value& v = row[static_cast<std::size_t>(rc.data_index)];
+    const Value v = data_->value(row, rc.data_index);
+    if (v.is_null()) continue;
     if (v.is_null()) continue;
     Item t;
     t.x = x_origin_ + rc.x + 1.0;
@@ -557,15 +547,13 @@ Block Runner::row_block(Flow& flow) const {
 bool Runner::key_differs(int g, int a, int b) const {
   for (int col : groups_[static_cast<std::size_t>(g)].key_columns) {
     if (col < 0) continue;
-    const Value& x = data_->rows[static_cast<std::size_t>(a)][static_cast<std::size_t>(col)];
-    const Value& y = data_->rows[static_cast<std::size_t>(b)][static_cast<std::size_t>(col)];
-    if (x.type() != y.type() || x.as_text() != y.as_text()) return true;
+    if (!data_->same_value(a, b, col)) return true;
   }
   return false;
 }
 
 int Runner::group_end(int g, int begin) const {
-  const int n = static_cast<int>(data_->rows.size());
+  const int n = data_->row_count();
   for (int j = begin + 1; j < n; ++j)
     for (int k = 0; k <= g; ++k)
       if (key_differs(k, j - 1, j)) return j;
@@ -588,8 +576,10 @@ void Runner::band_row(Band& band, DisplayRow::Kind kind, DisplayData* display, c
   if (!band.visible || band.height <= 0) return;
   DisplayRow row;
   row.kind = kind;
-  row.cells.assign(columns_.size(), QString());
-  row.cell_aligns.assign(columns_.size(), 0);
+  row.texts = std::make_unique<DisplayRow::Texts>();
+  DisplayRow::Texts& t = *row.texts;
+  t.cells.assign(columns_.size(), QString());
+  t.cell_aligns.assign(columns_.size(), 0);
   bool any = false;
   // A label belongs to the column it was drawn over with every column shown,
   // so hiding a column moves no label onto another one's total.
@@ -609,9 +599,9 @@ void Runner::band_row(Band& band, DisplayRow::Kind kind, DisplayData* display, c
         if (same_name(columns_[k].column.name, under)) target = static_cast<int>(k);
       const QString text = qs(summary_text(c, range));
       if (target < 0 || text.isEmpty()) continue;
-      QString& cell = row.cells[static_cast<std::size_t>(target)];
+      QString& cell = t.cells[static_cast<std::size_t>(target)];
       cell = cell.isEmpty() ? text : cell + ' ' + text;
-      row.cell_aligns[static_cast<std::size_t>(target)] = c.text_align;
+      t.cell_aligns[static_cast<std::size_t>(target)] = c.text_align;
       any = true;
     } else if (c.kind == ControlKind::StaticBox || c.kind == ControlKind::MemoBox ||
                c.kind == ControlKind::FieldBox) {
@@ -628,11 +618,11 @@ void Runner::band_row(Band& band, DisplayRow::Kind kind, DisplayData* display, c
         text.remove(QChar(kPageNumberMark)).remove(QChar(kPageCountMark));
       } else {
         std::string field_format;
-        if (const Value* v = lookup(c.field, &field_format))
+        if (const auto v = lookup(c.field, &field_format))
           text = qs(format_value(*v, c.format.empty() ? field_format : c.format));
       }
       if (home < 0 || text.isEmpty()) continue;
-      row.labels.push_back({home, text, c.text_align});
+      t.labels.push_back({home, text, c.text_align});
       any = true;
     }
   }
@@ -640,7 +630,7 @@ void Runner::band_row(Band& band, DisplayRow::Kind kind, DisplayData* display, c
 }
 
 void Runner::records(Flow* flow, DisplayData* display) {
-  const int n = static_cast<int>(data_->rows.size());
+  const int n = data_->row_count();
   const int groups = static_cast<int>(groups_.size());
   std::vector<int> begins(static_cast<std::size_t>(groups), 0);
   const FontSpec detail_font = report_.detail_.font.value_or(report_.font_);
@@ -689,7 +679,7 @@ void Runner::start_run() {
   report_.running_ = true;
   if (!reuse_data_) report_.query_error_.clear();
   fetch();
-  report_.current_ = data_->rows.empty() ? -1 : 0;
+  report_.current_ = data_->empty() ? -1 : 0;
   if (report_.current_ == 0) fire_record();
 }
 
@@ -698,7 +688,7 @@ void Runner::end_run() { report_.running_ = false; }
 void Runner::run_into(Flow& flow) {
   if (report_.running_) return;
   start_run();
-  const Range all{0, static_cast<int>(data_->rows.size())};
+  const Range all{0, data_->row_count()};
   prefer_record_ = true;
   emit_band(report_.report_header_, flow, report_.font_, all);
   prefer_record_ = false;
@@ -789,7 +779,7 @@ void Runner::lay_out_pages(Document& document, const PageSink& sink, int known_p
     if (!band.visible || band.height <= 0) return blocks;
     Block b;
     b.height = band.height * 10.0;
-    const Range all{0, static_cast<int>(data_->rows.size())};
+    const Range all{0, data_->row_count()};
     for (int i = 0; i < band.control_count(); ++i) {
       const Control* c = band.control_at(i);
       if (c->kind != ControlKind::SubReport) add_control(b, flow, *c, band, report_font, all, 0);
@@ -821,7 +811,7 @@ void Runner::lay_out_pages(Document& document, const PageSink& sink, int known_p
   };
 
   start_run();
-  const Range all{0, static_cast<int>(data_->rows.size())};
+  const Range all{0, data_->row_count()};
   prefer_record_ = true;
   emit_band(report_.report_header_, flow, report_font, all);
   prefer_record_ = false;
@@ -852,8 +842,8 @@ void Runner::run_display(DisplayData& out) {
     out.cell_columns.push_back(rc.data_index);
     out.cell_formats.push_back(rc.column.format.empty() ? rc.field_format : rc.column.format);
   }
-  out.rows.reserve(data_->rows.size() + 1);
-  const Range all{0, static_cast<int>(data_->rows.size())};
+  out.rows.reserve(static_cast<std::size_t>(data_->row_count()) + 1);
+  const Range all{0, data_->row_count()};
   x_origin_ = 0;
   {
     ContinuousFlow header(out.header);
@@ -872,7 +862,7 @@ void Runner::run_display(DisplayData& out) {
                                   [](const auto& c) { return c->kind == ControlKind::SummaryBox; });
   if (totals) {
     // Without rows (no query, or one that failed) the grid stays empty.
-    if (!data_->rows.empty()) {
+    if (!data_->empty()) {
       prefer_record_ = true;
       band_row(report_.report_footer_, DisplayRow::ReportFooter, &out, all);
       prefer_record_ = false;
@@ -898,15 +888,14 @@ QString DisplayData::cell(int row, int column) const {
   const DisplayRow& r = rows[static_cast<std::size_t>(row)];
   const auto c = static_cast<std::size_t>(column);
   if (r.kind != DisplayRow::Record) {
-    if (c < r.cells.size() && !r.cells[c].isEmpty()) return r.cells[c];
-    return c < r.label_cells.size() ? r.label_cells[c] : QString();
+    if (!r.texts) return {};
+    const DisplayRow::Texts& t = *r.texts;
+    if (c < t.cells.size() && !t.cells[c].isEmpty()) return t.cells[c];
+    return c < t.label_cells.size() ? t.label_cells[c] : QString();
   }
-  if (!table || c >= cell_columns.size() || cell_columns[c] < 0 || r.record < 0 ||
-      r.record >= static_cast<int>(table->rows.size()))
+  if (!table || c >= cell_columns.size() || cell_columns[c] < 0 || r.record < 0 || r.record >= table->row_count())
     return {};
-  const auto& values = table->rows[static_cast<std::size_t>(r.record)];
-  const auto col = static_cast<std::size_t>(cell_columns[c]);
-  return col < values.size() ? qs(format_value(values[col], cell_formats[c])) : QString();
+  return qs(format_value(table->value(r.record, cell_columns[c]), cell_formats[c]));
 }
 
 int DisplayData::cell_align(int row, int column) const {
@@ -915,46 +904,48 @@ int DisplayData::cell_align(int row, int column) const {
   if (row < 0 || row >= static_cast<int>(rows.size()) || column < 0) return fallback;
   const DisplayRow& r = rows[static_cast<std::size_t>(row)];
   const auto c = static_cast<std::size_t>(column);
-  if (r.kind == DisplayRow::Record) return fallback;
-  if (c < r.cells.size() && !r.cells[c].isEmpty())
-    return c < r.cell_aligns.size() && r.cell_aligns[c] ? r.cell_aligns[c] : fallback;
-  if (c < r.label_cells.size() && !r.label_cells[c].isEmpty())
-    return c < r.label_aligns.size() && r.label_aligns[c] ? r.label_aligns[c] : fallback;
+  if (r.kind == DisplayRow::Record || !r.texts) return fallback;
+  const DisplayRow::Texts& t = *r.texts;
+  if (c < t.cells.size() && !t.cells[c].isEmpty())
+    return c < t.cell_aligns.size() && t.cell_aligns[c] ? t.cell_aligns[c] : fallback;
+  if (c < t.label_cells.size() && !t.label_cells[c].isEmpty())
+    return c < t.label_aligns.size() && t.label_aligns[c] ? t.label_aligns[c] : fallback;
   return fallback;
 }
 
 void place_labels(DisplayData& data, const std::vector<bool>& hidden) {
   for (DisplayRow& row : data.rows) {
-    if (row.kind == DisplayRow::Record) continue;
-    const int n = static_cast<int>(row.cells.size());
+    if (row.kind == DisplayRow::Record || !row.texts) continue;
+    DisplayRow::Texts& t = *row.texts;
+    const int n = static_cast<int>(t.cells.size());
     const auto at = [](int k) { return static_cast<std::size_t>(k); };
-    row.label_cells.assign(at(n), QString());
-    row.label_aligns.assign(at(n), 0);
+    t.label_cells.assign(at(n), QString());
+    t.label_aligns.assign(at(n), 0);
     auto shown = [&](int k) { return k >= 0 && k < n && !(k < static_cast<int>(hidden.size()) && hidden[at(k)]); };
     // The column whose labels a cell holds (-1: none).
     std::vector<int> owner(at(n), -1);
     auto put = [&](int k, const DisplayRow::Label& label) {
-      QString& cell = row.label_cells[at(k)];
+      QString& cell = t.label_cells[at(k)];
       cell = cell.isEmpty() ? label.text : cell + ' ' + label.text;
-      if (!row.label_aligns[at(k)]) row.label_aligns[at(k)] = label.align;
+      if (!t.label_aligns[at(k)]) t.label_aligns[at(k)] = label.align;
       owner[at(k)] = label.column;
     };
     // First every label that can stay in its own column, then the others
     // into the nearest cell that holds nothing (or their fellows).
-    std::vector<bool> placed(row.labels.size(), false);
-    for (std::size_t i = 0; i < row.labels.size(); ++i) {
-      const DisplayRow::Label& label = row.labels[i];
-      if (shown(label.column) && row.cells[at(label.column)].isEmpty()) {
+    std::vector<bool> placed(t.labels.size(), false);
+    for (std::size_t i = 0; i < t.labels.size(); ++i) {
+      const DisplayRow::Label& label = t.labels[i];
+      if (shown(label.column) && t.cells[at(label.column)].isEmpty()) {
         put(label.column, label);
         placed[i] = true;
       }
     }
     auto takes = [&](int k, int home) {
-      return shown(k) && row.cells[at(k)].isEmpty() && (owner[at(k)] < 0 || owner[at(k)] == home);
+      return shown(k) && t.cells[at(k)].isEmpty() && (owner[at(k)] < 0 || owner[at(k)] == home);
     };
-    for (std::size_t i = 0; i < row.labels.size(); ++i) {
+    for (std::size_t i = 0; i < t.labels.size(); ++i) {
       if (placed[i]) continue;
-      const DisplayRow::Label& label = row.labels[i];
+      const DisplayRow::Label& label = t.labels[i];
       int target = -1;
       for (int k = label.column + 1; k < n && target < 0; ++k)
         if (takes(k, label.column)) target = k;

@@ -3,6 +3,7 @@
 #include "platform/text/text.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <cmath>
 #include <cstdio>
@@ -45,6 +46,28 @@ Value Value::datetime(const QDateTime& v) {
   return out;
 }
 
+Value Value::local_datetime(const QDate& day, const QTime& time) {
+  Value out;
+  if (!day.isValid() || !time.isValid()) return out;
+  out.type_ = ValueType::DateTime;
+  out.v_ = LocalMoment{day, time};
+  return out;
+}
+
+bool Value::local_parts(QDate* day, QTime* time) const {
+  if (const auto* m = std::get_if<LocalMoment>(&v_)) {
+    *day = m->day;
+    *time = m->time;
+    return true;
+  }
+  if (const auto* t = std::get_if<QDateTime>(&v_); t && t->timeSpec() == Qt::LocalTime) {
+    *day = t->date();
+    *time = t->time();
+    return true;
+  }
+  return false;
+}
+
 namespace {
 
 // "2024-03-05", "2024-3-5 8:07:09", "2024/03/05 08:07" ...
@@ -69,9 +92,8 @@ std::string bool_text(bool v, std::string_view format) {
 // "%d" placeholders in the order year, month, day, hour, minute, second;
 // "%02d" (any width, optional 0 flag) pads; "%%" is a percent sign. Nothing
 // of the format reaches printf.
-std::string date_printf(const QDateTime& dt, std::string_view format) {
-  const int parts[] = {dt.date().year(), dt.date().month(), dt.date().day(),
-                       dt.time().hour(), dt.time().minute(), dt.time().second()};
+std::string date_printf(const QDate& day, const QTime& time, std::string_view format) {
+  const int parts[] = {day.year(), day.month(), day.day(), time.hour(), time.minute(), time.second()};
   std::string out;
   std::size_t next = 0;
   for (std::size_t i = 0; i < format.size(); ++i) {
@@ -111,8 +133,18 @@ std::string date_printf(const QDateTime& dt, std::string_view format) {
 
 std::string date_text(const QDateTime& dt, std::string_view format) {
   if (format.empty()) return text::format_date_text(dt);
-  if (format.find('%') != std::string_view::npos) return date_printf(dt, format);
+  if (format.find('%') != std::string_view::npos) return date_printf(dt.date(), dt.time(), format);
   return dt.toString(QString::fromUtf8(format.data(), static_cast<int>(format.size()))).toStdString();
+}
+
+// A local day and time without making its QDateTime, but for a Qt pattern
+// that shows the time zone.
+std::string date_text(const QDate& day, const QTime& time, std::string_view format) {
+  if (format.empty()) return text::format_date_text(day, time);
+  if (format.find('%') != std::string_view::npos) return date_printf(day, time, format);
+  const QString pattern = QString::fromUtf8(format.data(), static_cast<int>(format.size()));
+  if (pattern.contains(QLatin1Char('t'))) return QDateTime(day, time).toString(pattern).toStdString();
+  return QDateTime(day, time, QTimeZone::utc()).toString(pattern).toStdString();
 }
 
 bool is_pattern_char(char c) { return c == '0' || c == '#' || c == ',' || c == '.'; }
@@ -132,6 +164,7 @@ std::string Value::as_text() const {
     case ValueType::Boolean:
       return std::get<bool>(v_) ? "是" : "否";
     case ValueType::DateTime:
+      if (const auto* m = std::get_if<LocalMoment>(&v_)) return text::format_date_text(m->day, m->time);
       return text::format_date_text(std::get<QDateTime>(v_));
   }
   return {};
@@ -168,10 +201,21 @@ bool Value::as_bool() const {
 }
 
 QDateTime Value::as_datetime() const {
-  if (type_ == ValueType::DateTime) return std::get<QDateTime>(v_);
+  if (type_ == ValueType::DateTime) {
+    if (const auto* m = std::get_if<LocalMoment>(&v_)) return QDateTime(m->day, m->time);
+    return std::get<QDateTime>(v_);
+  }
   if (type_ == ValueType::Text) return parse_date_text(std::get<std::string>(v_));
   return {};
 }
+
+std::string_view Value::text_view() const {
+  return type_ == ValueType::Text ? std::string_view(std::get<std::string>(v_)) : std::string_view();
+}
+
+long long Value::integer_value() const { return type_ == ValueType::Integer ? std::get<long long>(v_) : 0; }
+
+double Value::double_value() const { return type_ == ValueType::Double ? std::get<double>(v_) : 0.0; }
 
 std::string format_number(double value, std::string_view pattern) {
   if (!std::isfinite(value)) value = 0.0;
@@ -234,8 +278,12 @@ std::string format_value(const Value& value, std::string_view format) {
       return {};
     case ValueType::Boolean:
       return bool_text(value.as_bool(), format);
-    case ValueType::DateTime:
+    case ValueType::DateTime: {
+      QDate day;
+      QTime time;
+      if (value.local_parts(&day, &time)) return date_text(day, time, format);
       return date_text(value.as_datetime(), format);
+    }
     case ValueType::Integer:
     case ValueType::Double:
       if (format.empty()) return value.as_text();

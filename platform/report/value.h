@@ -22,6 +22,10 @@ class Value {
   static Value number(double v);
   static Value boolean(bool v);
   static Value datetime(const QDateTime& v);
+  // A local date and time of day: the same value as datetime(QDateTime(day,
+  // time)), but the QDateTime is only made when asked for (as_datetime); its
+  // texts come from the day and the time alone. NULL when either is invalid.
+  static Value local_datetime(const QDate& day, const QTime& time);
 
   ValueType type() const { return type_; }
   bool is_null() const { return type_ == ValueType::Null; }
@@ -35,9 +39,24 @@ class Value {
   // A date text ("2024-03-05" or "2024-03-05 08:07:09") is read as a date.
   QDateTime as_datetime() const;
 
+  // The value as it was made: the text of a Text value, the number of an
+  // Integer or Double one ("" / 0 for any other type).
+  std::string_view text_view() const;
+  long long integer_value() const;
+  double double_value() const;
+  // The day and time of a local date value (made by local_datetime, or by
+  // datetime from a local time), without making a QDateTime; false for any
+  // other value.
+  bool local_parts(QDate* day, QTime* time) const;
+
  private:
+  struct LocalMoment {
+    QDate day;
+    QTime time;
+  };
+
   ValueType type_ = ValueType::Null;
-  std::variant<std::monostate, std::string, long long, double, bool, QDateTime> v_;
+  std::variant<std::monostate, std::string, long long, double, bool, QDateTime, LocalMoment> v_;
 };
 
 // Formats a value for printing. The format's meaning follows the value:

@@ -23,8 +23,11 @@ std::string date_part(const QDate& d) {
 
 std::string format_date_text(const QDateTime& value) {
   if (!value.isValid()) return std::string();
-  const QDate d = value.date();
-  const QTime t = value.time();
+  return format_date_text(value.date(), value.time());
+}
+
+std::string format_date_text(const QDate& d, const QTime& t) {
+  if (!d.isValid()) return std::string();
   std::string out = std::to_string(d.year()) + "年" + std::to_string(d.month()) + "月" +
                     std::to_string(d.day()) + "日";
   if (t.hour() != 0 || t.minute() != 0 || t.second() != 0) {

@@ -115,6 +115,8 @@ std::string format_fixed(double value, int places);
 // (hour without a leading zero; milliseconds ignored): "2024年3月5日",
 // "2024年3月5日 8:07:09". An invalid value gives "".
 std::string format_date_text(const QDateTime& value);
+// The same for a day and a time of day (an invalid day gives "").
+std::string format_date_text(const QDate& day, const QTime& time);
 
 // year-month-day, plain numbers: 2024-3-5 (for "#...#" date literals). The
 // time is ignored; an invalid value gives "".

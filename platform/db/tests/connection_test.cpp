@@ -4,6 +4,7 @@
 
 #include "db_test_util.h"
 #include "platform/db/setup.h"
+#include "platform/text/text.h"
 
 #include <sqlite3.h>
 
@@ -318,6 +319,81 @@ TEST_F(ReadTest, RequeryRunsTheQueryAgainWithItsParameters) {
   EXPECT_EQ(db_.row_count(h), 2);
   EXPECT_EQ(db_.field(h, 1).as_text(), "2024035001");
   db_.close_recordset(h);
+}
+
+TEST_F(ReadTest, AQueryReadAsItStepsGivesTheStoredCellsAndCanStop) {
+  exec("insert into 收购数据表 (检质证号, 品名, 毛重) values ('2024035002', NULL, 7)");
+  std::vector<std::string> names;
+  std::vector<Type> types;
+  std::vector<std::string> cells;
+  auto cell = [](const db::Row& row, int i) -> std::string {
+    switch (row.kind(i)) {
+      case db::Row::Kind::Null:
+        return "null";
+      case db::Row::Kind::Integer:
+        return "i" + std::to_string(row.integer(i));
+      case db::Row::Kind::Real:
+        return "r" + text::number_to_text(row.real(i));
+      case db::Row::Kind::Text:
+        return "t" + std::string(row.text(i));
+    }
+    return "?";
+  };
+  ASSERT_TRUE(db_.read(
+      "select 检质证号, 日期, 品名, 毛重, 毛检完成, ? as p from 收购数据表 order by 检质证号", {"x"},
+      [&](const db::ResultColumns& c) {
+        names = c.names;
+        types = c.types;
+      },
+      [&](const db::Row& row) {
+        for (int i = 0; i < row.count(); ++i) cells.push_back(cell(row, i));
+        return true;
+      }))
+      << db_.last_error();
+  EXPECT_EQ(names, (std::vector<std::string>{"检质证号", "日期", "品名", "毛重", "毛检完成", "p"}));
+  EXPECT_EQ(types, (std::vector<Type>{Type::Text, Type::DateTime, Type::Text, Type::Double, Type::Boolean, Type::Null}));
+  // What the file stores: the date as its text, the boolean as 1, the whole
+  // weight of a REAL column as a real.
+  EXPECT_EQ(cells, (std::vector<std::string>{"t2024035001", "t2024-03-05 08:07:09", "t玉米", "r30000.5", "i1", "tx",
+                                             "t2024035002", "null", "null", "r7", "i0", "tx"}));
+  // A reader that has what it wants stops the query; the connection goes on.
+  int rows = 0;
+  EXPECT_TRUE(db_.read("select 检质证号 from 收购数据表", {}, {}, [&](const db::Row&) { return ++rows < 1; }));
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(count("select count(*) from 收购数据表"), 2);
+  // A query that fails says why, and hands over nothing.
+  rows = 0;
+  EXPECT_FALSE(db_.read("select no_such_column from 收购数据表", {}, {}, [&](const db::Row&) { return ++rows > 0; }));
+  EXPECT_FALSE(db_.last_error().empty());
+  EXPECT_EQ(rows, 0);
+}
+
+TEST(StoredDates, TheFormsADateColumnHolds) {
+  struct Case {
+    const char* text;
+    bool ok;
+    QDate day;
+    QTime time;
+  };
+  const std::vector<Case> cases = {
+      {"2024-03-05 08:07:09", true, QDate(2024, 3, 5), QTime(8, 7, 9)},
+      {"2024-03-05", true, QDate(2024, 3, 5), QTime(0, 0)},
+      {"2024-3-5 8:07", true, QDate(2024, 3, 5), QTime(8, 7)},
+      {"2024/03/05T23:59:59", true, QDate(2024, 3, 5), QTime(23, 59, 59)},
+      {"2024-02-30 08:07:09", false, {}, {}},
+      {"2024-03-05 24:00:00", false, {}, {}},
+      {"2024-03-05 08:07:0x", false, {}, {}},
+      {"", false, {}, {}},
+      {"玉米", false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    QDate day;
+    QTime time;
+    EXPECT_EQ(db::parse_stored_date(c.text, &day, &time), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(day, c.day) << c.text;
+    EXPECT_EQ(time, c.time) << c.text;
+  }
 }
 
 // ---- writes and transactions -------------------------------------------------

@@ -6,6 +6,7 @@
 #include "platform/report/display_viewer.h"
 #include "platform/report/detail/document.h"
 #include "platform/report/report.h"
+#include "shell/datafile.h"
 #include "testing/bench_main.h"
 
 #include <QApplication>
@@ -47,14 +48,13 @@ const char* const kTemplate = R"({"format": "station-report/1",
     {"type": "static", "text": "总计", "width": 3, "height": 0.6},
     {"type": "summary", "column": "金额", "align_column": "金额", "format": "#,##0.00"}]}})";
 
-report::Table rows(int n) {
-  report::Table t;
-  t.columns = {"检质证号", "日期", "品名", "姓名", "车牌号", "毛重", "皮重", "净重", "金额"};
+std::vector<std::vector<report::Value>> row_values(int n) {
+  std::vector<std::vector<report::Value>> t;
   static const char* const varieties[] = {"大豆", "玉米", "小麦", "水稻"};
   static const char* const names[] = {"张三", "李四", "王五", "赵六", "孙七"};
   for (int i = 0; i < n; ++i) {
     const double gross = 15000 + (i * 37) % 9000, tare = 5000 + (i * 13) % 2000;
-    t.rows.push_back({report::Value::text("2024030" + std::to_string(100000 + i)),
+    t.push_back({report::Value::text("2024030" + std::to_string(100000 + i)),
                       report::Value::datetime(QDateTime(QDate(2024, 3, 1).addDays(i / 400), QTime(8, 0))),
                       report::Value::text(varieties[i * 4 / n]), report::Value::text(names[i % 5]),
                       report::Value::text("吉A" + std::to_string(10000 + i % 9000)), report::Value::number(gross),
@@ -62,6 +62,10 @@ report::Table rows(int n) {
                       report::Value::number((gross - tare) * 2.31)});
   }
   return t;
+}
+
+report::Table rows(int n) {
+  return report::Table({"检质证号", "日期", "品名", "姓名", "车牌号", "毛重", "皮重", "净重", "金额"}, row_values(n));
 }
 
 // Rows held in memory, handed to the engine without a copy: what is timed
@@ -167,8 +171,7 @@ void BM_DataFilePdf10000Rows(benchmark::State& state) {
   {
     db::Connection db;
     if (!db.open(folder + "/sgdat.dat", "kqm3857") || !db.begin_transaction()) std::abort();
-    const report::Table t = rows(10000);
-    for (const auto& row : t.rows) {
+    for (const auto& row : row_values(10000)) {
       db.execute("INSERT INTO 收购数据表 (检质证号, 日期, 品名, 姓名, 车牌号, 毛重, 皮重, 净重, 金额, 皮检完成) "
                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1)",
                  {row[0].as_text(), row[1].as_datetime(), row[2].as_text(), row[3].as_text(), row[4].as_text(),
@@ -183,13 +186,16 @@ void BM_DataFilePdf10000Rows(benchmark::State& state) {
   const std::string pdf = folder + "/long.pdf";
   for (auto _ : state) {
     if (!r.export_pdf(pdf)) state.SkipWithError("PDF not written");
-    state.counters["rows"] = r.record_count();
   }
+  state.counters["rows"] = r.record_count();
+  if (!r.query_error().empty()) state.SkipWithError(r.query_error().c_str());
+  if (r.record_count() != 10000) state.SkipWithError("not every row");
 }
 BENCHMARK(BM_DataFilePdf10000Rows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::run_with_application(argc, argv);
+  // As the station starts: its stored queries are kept by the data layer.
+  return bench::run_with_application(argc, argv, [](QApplication&) { shell::datafile::install_station_views(); });
 }

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,20 +64,25 @@ struct DisplayRow {
   enum Kind { Record, GroupHeader, GroupFooter, ReportFooter };
   Kind kind = Record;
   int record = -1;  // the record index of a Record row
-  // Group rows: one text per column of the detail grid, hidden ones too;
-  // the alignment code of each (0: the column's).
-  std::vector<QString> cells;
-  std::vector<int> cell_aligns;
   struct Label {
     int column = 0;  // its column when every column is shown
     QString text;
     int align = 0;
   };
-  std::vector<Label> labels;
-  // The labels as placed for the columns shown: a text per column ("" for
-  // none), with its alignment code.
-  std::vector<QString> label_cells;
-  std::vector<int> label_aligns;
+  // What a group row shows (a record row has none: its cells are read from
+  // the rows of the run when shown, so a row costs a few bytes).
+  struct Texts {
+    // One text per column of the detail grid, hidden ones too; the
+    // alignment code of each (0: the column's).
+    std::vector<QString> cells;
+    std::vector<int> cell_aligns;
+    std::vector<Label> labels;
+    // The labels as placed for the columns shown: a text per column ("" for
+    // none), with its alignment code.
+    std::vector<QString> label_cells;
+    std::vector<int> label_aligns;
+  };
+  std::unique_ptr<Texts> texts;
 };
 
 struct DisplayData {

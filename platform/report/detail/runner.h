@@ -5,6 +5,7 @@
 #include "platform/report/detail/document.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,9 +118,9 @@ class Runner {
   void end_run();
   void fetch();
   int data_index_of_field(std::string_view name, std::string* format) const;
-  const Value* detail_value(std::string_view name, std::string* format) const;
-  const Value* record_value(std::string_view name) const;
-  const Value* lookup(std::string_view name, std::string* format) const;
+  std::optional<Value> detail_value(std::string_view name, std::string* format) const;
+  std::optional<Value> record_value(std::string_view name) const;
+  std::optional<Value> lookup(std::string_view name, std::string* format) const;
   QString expand(const std::string& text, bool* page_vars) const;
   FontSpec font_for(const Control& c, const Band& band, const FontSpec& section) const;
   int sum_index(const std::string& column) const;  // -1: the rows lack it

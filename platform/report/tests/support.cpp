@@ -8,10 +8,7 @@
 namespace report_test {
 
 Table table(std::vector<std::string> columns, std::vector<std::vector<Value>> rows) {
-  Table t;
-  t.columns = std::move(columns);
-  t.rows = std::move(rows);
-  return t;
+  return Table(std::move(columns), rows);
 }
 
 bool MemorySource::fetch(const std::string& connection, const std::string& sql, Table* out) {
