@@ -4,7 +4,8 @@
 //   voucher, 2,000 payees in turn): first, middle and last page of all
 //   records and of one payee's (收款人, 50 and 500 lines); the same page
 //   once a change makes the page count and total the lines again; and the
-//   listing's statements on the view itself for comparison;
+//   listing of a line once per voucher row of its number (as on a file
+//   without unique voucher numbers) for comparison;
 // - the ticket choice on 1,000,000 tickets of which 1,000 have a balance,
 //   from the window's creation to its filled grid;
 // - the store step of the voucher save for 100 tickets on that file.
@@ -199,7 +200,8 @@ BENCHMARK(BM_RecordsPage_PayeeLast)->Arg(100000)->Arg(1000000)->Unit(benchmark::
 BENCHMARK(BM_RecordsPage_FirstAfterAChange)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordsPage_PayeeFirstAfterAChange)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// The listing's statements on the view itself, for comparison.
+// A line once per voucher row of its number, counted and paged afresh, for
+// comparison.
 void view_page(benchmark::State& state, long long page) {
   db::Connection& db = records_bench().station.database;
   for (auto _ : state) {
