@@ -251,13 +251,12 @@ bool is_header_field(std::string_view field) {
   return field == "收款人" || field == "收款账号" || field == "付款人" || field == "付款账号" || field == "单号";
 }
 
-// The filter's condition on the view ("收款人=?"), or on the lines (m) and
-// their vouchers (d); "" when the filter is not of the lists.
-std::string condition(const RecordFilter& f, bool on_view) {
+// The filter's condition on the lines (m) and their vouchers (d)
+// ("d.收款人=?"); "" when the filter is not of the lists.
+std::string condition(const RecordFilter& f) {
   const std::string op = relation_operator(f.relation);
   if (!in_list(kRecordFilterFields, f.field) || op.empty()) return {};
-  const std::string column = on_view ? f.field : (is_header_field(f.field) ? "d." : "m.") + f.field;
-  return column + op + "?";
+  return (is_header_field(f.field) ? "d." : "m.") + f.field + op + "?";
 }
 
 bool use_view(db::Connection& db, RecordsPlan plan) {
@@ -270,6 +269,10 @@ std::string lines_source(const RecordFilter& f) {
   if (!f.empty() && is_header_field(f.field)) return " from 付款明细 m join 付款单 d on d.单号 = m.付款单号";
   return " from 付款明细 m";
 }
+
+// The view's rows: each line with every voucher row of its number, or
+// alone (the voucher columns empty) when there is none.
+constexpr const char* kViewRows = " from 付款明细 m left join 付款单 d on d.单号 = m.付款单号";
 
 constexpr const char* kRecordColumns =
     "m.ID AS ID, d.单号 AS 单号, d.日期 AS 日期, d.付款人 AS 付款人, d.付款账号 AS 付款账号, "
@@ -309,24 +312,210 @@ bool voucher_numbers_unique(db::Connection& db) {
   return rows.ok() && !rows.eof() && rows.field(1).as_integer() > 0;
 }
 
-std::optional<RecordTotals> count_payment_records(db::Connection& db, const RecordFilter& filter, RecordsPlan plan) {
-  const bool view = use_view(db, plan);
-  std::string sql;
-  db::Params params;
-  if (view) {
-    sql = "select count(*), sum(实付金额) from 付款";
-  } else {
-    sql = "select count(*), sum(m.实付金额)" + lines_source(filter);
+namespace {
+
+// What the data file held when a listing was counted: the rows this
+// connection changed, the commits of other connections and the schema.
+struct DataStamp {
+  long long changes = 0, version = 0, schema = 0;
+  bool operator==(const DataStamp& o) const {
+    return changes == o.changes && version == o.version && schema == o.schema;
   }
+};
+
+std::optional<DataStamp> data_stamp(db::Connection& db) {
+  db::Recordset r(db,
+                  "select total_changes(), (select data_version from pragma_data_version), "
+                  "(select schema_version from pragma_schema_version)");
+  if (!r.ok() || r.eof()) return std::nullopt;
+  return DataStamp{r.field(1).as_integer(), r.field(2).as_integer(), r.field(3).as_integer()};
+}
+
+// The ids of a group_concat, in ascending order (the order it gathered them
+// in is not promised).
+std::vector<long long> ascending_ids(const std::string& text) {
+  std::vector<long long> ids;
+  long long id = 0;
+  bool in_number = false;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      id = id * 10 + (c - '0');
+      in_number = true;
+    } else {
+      if (in_number) ids.push_back(id);
+      id = 0;
+      in_number = false;
+    }
+  }
+  if (in_number) ids.push_back(id);
+  if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+bool same_filter(const RecordFilter& a, const RecordFilter& b) {
+  return a.field == b.field && a.relation == b.relation && a.value == b.value;
+}
+
+std::string placeholders(std::size_t count) {
+  std::string s;
+  for (std::size_t i = 0; i < count; ++i) s += i == 0 ? "?" : ", ?";
+  return s;
+}
+
+}  // namespace
+
+struct PaymentRecords::Listing {
+  RecordFilter filter;
+  DataStamp stamp;
+  bool view = false;       // read through the view
+  std::string condition;   // on the view's or the tables' columns; "" for all records
+  RecordTotals totals;
+  // Filtered or through the view: the id of every record in ascending order
+  // (an id twice for a line that joins two voucher rows). All records of the
+  // lines themselves are paged on the lines' ids instead.
+  bool keyed = false;
+  std::vector<long long> ids;
+  // The last page read from the lines: its number, its first and last id.
+  long long shown = 0, shown_first = 0, shown_last = 0;
+};
+
+PaymentRecords::Listing* PaymentRecords::listing(db::Connection& db, const RecordFilter& filter) {
+  const std::optional<DataStamp> stamp = data_stamp(db);
+  if (!stamp) return nullptr;
+  for (std::size_t i = 0; i < kept_.size(); ++i) {
+    if (!same_filter(kept_[i]->filter, filter) || !(kept_[i]->stamp == *stamp)) continue;
+    std::rotate(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(i),
+                kept_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return kept_.front().get();
+  }
+
+  auto l = std::make_shared<Listing>();
+  l->filter = filter;
+  l->stamp = *stamp;
+  l->view = use_view(db, plan_);
+  db::Params params;
   if (!filter.empty()) {
-    const std::string c = condition(filter, view);
-    if (c.empty()) return std::nullopt;
-    sql += " where " + c;
+    l->condition = condition(filter);
+    if (l->condition.empty()) return nullptr;
     params.emplace_back(filter.value);
   }
-  db::Recordset rows(db, sql, params);
-  if (!rows.ok() || rows.eof()) return std::nullopt;
-  return RecordTotals{rows.field(1).as_integer(), to_cents(rows.field(2).as_number())};
+  l->keyed = l->view || !filter.empty();
+  // Count, total and ids in one statement, so they agree.
+  std::string sql = "select count(*), sum(m.实付金额)";
+  if (l->keyed) sql += ", group_concat(m.ID)";
+  sql += l->view ? std::string(kViewRows) : lines_source(filter);
+  if (!l->condition.empty()) sql += " where " + l->condition;
+  {
+    db::Recordset rows(db, sql, params);
+    if (!rows.ok() || rows.eof()) return nullptr;
+    l->totals = {rows.field(1).as_integer(), to_cents(rows.field(2).as_number())};
+    if (l->keyed) {
+      l->ids = ascending_ids(rows.field(3).as_text());
+      if (static_cast<long long>(l->ids.size()) != l->totals.count) return nullptr;
+    }
+  }
+  // Kept: this one and the one used before it (a filter and all records).
+  kept_.erase(std::remove_if(kept_.begin(), kept_.end(),
+                             [&](const std::shared_ptr<Listing>& k) { return same_filter(k->filter, filter); }),
+              kept_.end());
+  kept_.insert(kept_.begin(), l);
+  if (kept_.size() > 2) kept_.resize(2);
+  return l.get();
+}
+
+std::optional<RecordTotals> PaymentRecords::totals(db::Connection& db, const RecordFilter& filter) {
+  const Listing* l = listing(db, filter);
+  if (!l) return std::nullopt;
+  return l->totals;
+}
+
+std::optional<std::vector<PaymentRecord>> PaymentRecords::page(db::Connection& db, const RecordFilter& filter,
+                                                               long long page) {
+  Listing* l = listing(db, filter);
+  if (!l) return std::nullopt;
+  if (page < 1) page = 1;
+  std::vector<PaymentRecord> records;
+  const long long count = l->totals.count;
+  if (count == 0) return records;
+  // The page's positions Q to P among the records; past the last record the
+  // page shows the last one.
+  const long long first = (page - 1) * kRecordsPerPage + 1;
+  const long long last = std::min(page * kRecordsPerPage, count);
+  const bool past = first > count;
+  const auto read = [&](const db::Recordset& row) { records.push_back(record_at(row)); };
+
+  if (l->keyed) {
+    const long long low = past ? l->ids.back() : l->ids[static_cast<std::size_t>(first - 1)];
+    const long long high = past ? l->ids.back() : l->ids[static_cast<std::size_t>(last - 1)];
+    // Every record whose id lies from the first one's to the last one's.
+    db::Params params;
+    for (auto it = std::lower_bound(l->ids.begin(), l->ids.end(), low); it != l->ids.end() && *it <= high; ++it)
+      if (params.empty() || *it != *(it - 1)) params.emplace_back(*it);
+    std::string sql = std::string("select ") + kRecordColumns + kViewRows + " where m.ID in (" +
+                      placeholders(params.size()) + ")";
+    if (!l->condition.empty()) {
+      sql += " and " + l->condition;
+      params.emplace_back(l->filter.value);
+    }
+    // The records of one line come in the order of its voucher rows.
+    sql += l->view ? " order by m.ID, d.ID" : " order by m.ID";
+    if (!db::for_each_row(db, sql, params, read)) return std::nullopt;
+    return records;
+  }
+
+  // All records of the lines: the page's first and last id from the lines'
+  // key, next to the page shown last or from the nearer end.
+  long long low = 0, high = 0;
+  if (past) {
+    db::Recordset highest(db, "select max(ID) from 付款明细");
+    if (!highest.ok() || highest.eof()) return std::nullopt;
+    low = high = highest.field(1).as_integer();
+  } else if (page == l->shown) {
+    low = l->shown_first;
+    high = l->shown_last;
+  } else {
+    std::string sql;
+    db::Params params;
+    const long long wanted = last - first + 1;
+    if (l->shown > 0 && page == l->shown + 1) {
+      sql = "select ID from 付款明细 where ID > ? order by ID limit ?";
+      params = {l->shown_last, wanted};
+    } else if (l->shown > 0 && page == l->shown - 1) {
+      sql = "select ID from 付款明细 where ID < ? order by ID desc limit ?";
+      params = {l->shown_first, wanted};
+    } else {
+      // From the nearer end; the first and the last page from the key's
+      // ends, any other by passing the records before it there.
+      const bool from_start = first - 1 <= count - last;
+      const long long pass = from_start ? first - 1 : count - last;
+      sql = from_start ? "select ID from 付款明细 order by ID limit ?" : "select ID from 付款明细 order by ID desc limit ?";
+      params = {wanted};
+      if (pass > 0) {
+        sql += " offset ?";
+        params.emplace_back(pass);
+      }
+    }
+    bool any = false;
+    if (!db::for_each_row(db, sql, params, [&](const db::Recordset& row) {
+          const long long id = row.field(1).as_integer();
+          low = any ? std::min(low, id) : id;
+          high = any ? std::max(high, id) : id;
+          any = true;
+        }))
+      return std::nullopt;
+    if (!any) return records;
+    l->shown = page;
+    l->shown_first = low;
+    l->shown_last = high;
+  }
+  if (!db::for_each_row(db, std::string("select ") + kRecordColumns + kViewRows + " where m.ID between ? and ? order by m.ID",
+                        {low, high}, read))
+    return std::nullopt;
+  return records;
+}
+
+std::optional<RecordTotals> count_payment_records(db::Connection& db, const RecordFilter& filter, RecordsPlan plan) {
+  return PaymentRecords(plan).totals(db, filter);
 }
 
 long long payment_page_count(long long records) {
@@ -335,61 +524,7 @@ long long payment_page_count(long long records) {
 
 std::optional<std::vector<PaymentRecord>> payment_page_records(db::Connection& db, const RecordFilter& filter,
                                                                long long page, RecordsPlan plan) {
-  if (page < 1) page = 1;
-  const long long last = page * kRecordsPerPage;  // P
-  const long long first = last - (kRecordsPerPage - 1);  // Q
-  const bool view = use_view(db, plan);
-  std::string c;
-  if (!filter.empty()) {
-    c = condition(filter, view);
-    if (c.empty()) return std::nullopt;
-  }
-  std::vector<PaymentRecord> records;
-  const auto read = [&](const db::Recordset& row) { records.push_back(record_at(row)); };
-
-  if (view) {
-    // The Q-th and the P-th id of the (filtered) records in id order.
-    const std::string w = c.empty() ? std::string() : " where " + c;
-    const std::string sql = "SELECT * FROM 付款 where " + (c.empty() ? std::string() : c + " and ") +
-                            "id between(select max(id) from (select top " + std::to_string(first) + " id from 付款" +
-                            w + " order by id)) and (select max(id) from (select top " + std::to_string(last) +
-                            " id from 付款" + w + " order by id)) order by id";
-    db::Params params;
-    if (!c.empty()) params = {filter.value, filter.value, filter.value};
-    if (!db::for_each_row(db, sql, params, read)) return std::nullopt;
-    return records;
-  }
-
-  // Each line is one record: the page's ids straight from the lines.
-  db::Params params;
-  std::string ids_sql = "select m.ID" + lines_source(filter);
-  if (!c.empty()) {
-    ids_sql += " where " + c;
-    params.emplace_back(filter.value);
-  }
-  ids_sql += " order by m.ID limit " + std::to_string(kRecordsPerPage) + " offset " + std::to_string(first - 1);
-  std::vector<long long> ids;
-  if (!db::for_each_row(db, ids_sql, params, [&](const db::Recordset& row) { ids.push_back(row.field(1).as_integer()); }))
-    return std::nullopt;
-  if (ids.empty()) {
-    // A page past the last one: as the view's statement, the last record.
-    std::string max_sql = "select max(m.ID)" + lines_source(filter);
-    if (!c.empty()) max_sql += " where " + c;
-    db::Recordset highest(db, max_sql, params);
-    if (!highest.ok()) return std::nullopt;
-    if (highest.eof() || highest.field(1).is_null()) return records;
-    ids.push_back(highest.field(1).as_integer());
-  }
-  std::string sql = std::string("select ") + kRecordColumns +
-                    " from 付款明细 m left join 付款单 d on d.单号 = m.付款单号 where m.ID between ? and ?";
-  db::Params page_params{ids.front(), ids.back()};
-  if (!c.empty()) {
-    sql += " and " + c;
-    page_params.emplace_back(filter.value);
-  }
-  sql += " order by m.ID";
-  if (!db::for_each_row(db, sql, page_params, read)) return std::nullopt;
-  return records;
+  return PaymentRecords(plan).page(db, filter, page);
 }
 
 std::optional<std::string> voucher_number_of_line(db::Connection& db, long long id) {

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -164,9 +165,10 @@ struct RecordFilter {
   bool empty() const { return field.empty(); }
 };
 
-// How the listing reads: Auto reads the lines and their vouchers directly
-// when the data file keeps voucher numbers unique (each line then has one
-// row in the view), else the view; View always reads the view.
+// How the listing reads the view's rows: Auto as one record a line when the
+// data file keeps voucher numbers unique (each line then has one row in the
+// view); else, and always with View, as the view has them, a line once for
+// each voucher row of its number.
 enum class RecordsPlan { Auto, View };
 
 struct RecordTotals {
@@ -191,10 +193,38 @@ struct PaymentRecord {
   long long payable = 0, paid = 0;  // cents
 };
 
-// The records of page `page` (from 1) in ascending id order: the page-th
-// run of kRecordsPerPage; nullopt when the query fails.
+// The records of page `page` (from 1): from the id of the page's first
+// record to that of its last in ascending id order (a page past the last
+// one: the last record); nullopt when a query fails. A line that joins two
+// voucher rows is two records of one id, both listed wherever that id is,
+// in the order of the voucher rows.
 std::optional<std::vector<PaymentRecord>> payment_page_records(db::Connection& db, const RecordFilter& filter,
                                                                long long page, RecordsPlan plan = RecordsPlan::Auto);
+
+// The listing of the records page: as count_payment_records and
+// payment_page_records, but each filter's records are counted and totalled
+// once, with the ids of the filtered records, for as long as the data file
+// holds what it held then (a save or a deletion on this connection, a
+// commit of another or a change of the schema makes it count again). A page
+// is then read by the ids of its first and last record: a filter's from the
+// ids kept, all records' next to the page read before it or from the nearer
+// end of the lines' ids (only a jump passes the records from there).
+class PaymentRecords {
+ public:
+  explicit PaymentRecords(RecordsPlan plan = RecordsPlan::Auto) : plan_(plan) {}
+
+  std::optional<RecordTotals> totals(db::Connection& db, const RecordFilter& filter);
+  std::optional<std::vector<PaymentRecord>> page(db::Connection& db, const RecordFilter& filter, long long page);
+
+ private:
+  struct Listing;
+  // The filter's listing, counted now when none is kept or the file changed
+  // since; nullptr when a query fails.
+  Listing* listing(db::Connection& db, const RecordFilter& filter);
+
+  RecordsPlan plan_;
+  std::vector<std::shared_ptr<Listing>> kept_;  // the last used first
+};
 
 // Whether the file keeps voucher numbers unique (a unique index on
 // 付款单.单号 compared without case).

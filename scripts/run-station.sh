@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fresh machine to a running station: installs the packages, builds, makes a
-# demo station folder in the build tree on the first run, and starts the
-# program there.
+# Fresh machine to a running station: installs the packages, builds the
+# programs, makes a demo station folder in the build tree on the first run,
+# and starts the program there.
 #
 #   run-station.sh           station in build/station/
 #   run-station.sh --older   station_older (the older build) in
@@ -33,7 +33,10 @@ demo_operator=管理员
 demo_password=1234
 
 "$here/scripts/install-deps.sh"
-"$here/scripts/build.sh" "$build"
+# The programs and their program folders (templates, settings, the setup
+# tool beside each program); the tests and benchmarks are left to
+# run-tests.sh.
+"$here/scripts/build.sh" "$build" station station_older station_setup upgrade_tool
 
 if [ ! -e "$station_folder/sgdat.dat" ]; then
   setup_tool=$station_folder/station_setup

@@ -1,5 +1,7 @@
 #include "tickets/ticket_store.h"
 
+#include <limits>
+#include <string>
 #include <utility>
 
 #include "platform/db/connection.h"
@@ -85,16 +87,151 @@ std::optional<std::string> highest_ticket_number(db::Connection& db) {
   return r.text("最大号");
 }
 
-std::optional<long long> first_free_ticket_number(db::Connection& db, long long start) {
-  // Counted on inside the data file: one look-up in the unique index of
-  // 检质证号 per number passed, without a statement (and its lock) each.
+namespace {
+
+// The numbers whose decimal texts have one length and sign: 0 to 9, 10 to
+// 99, ..., -9 to -1, -99 to -10, ... Within a group the texts are in text
+// order as the numbers are (reversed for negative numbers), so the tickets
+// of a run of numbers are one range of the 检质证号 index.
+struct NumberGroup {
+  long long low = 0, high = 0;  // the group's numbers, low <= high
+  int length = 0;               // of their texts
+};
+
+NumberGroup group_of(long long n) {
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  long long ten = 1;  // 10^(digits - 1)
+  int digits = 1;
+  if (n >= 0) {
+    while (ten <= kMax / 10 && n >= ten * 10) {
+      ten *= 10;
+      ++digits;
+    }
+    const long long high = ten <= kMax / 10 ? ten * 10 - 1 : kMax;
+    return {digits == 1 ? 0 : ten, high, digits};
+  }
+  while (ten <= kMax / 10 && n <= -ten * 10) {
+    ten *= 10;
+    ++digits;
+  }
+  const long long low = ten <= kMax / 10 ? -(ten * 10 - 1) : std::numeric_limits<long long>::min();
+  return {low, -ten, digits + 1};
+}
+
+// How the numbers of a range are looked at: a short range number by number
+// in the unique index up to the first free one, any other by one count of
+// its index range. A range is crowded when its index range holds many more
+// texts than it has numbers, because longer numbers sort among them
+// ("2024" is followed by every "2024..."): a count would read far more
+// entries than seeks do. Such a range is split around the number whose
+// longer numbers crowd it, a few times, and else seeked.
+constexpr long long kSeekedRun = 32;
+constexpr long long kCrowding = 8;
+constexpr int kSplits = 3;
+
+struct Look {
+  enum What { kAllTaken, kFree, kSomeFree } what = kAllTaken;
+  long long free = 0;  // kFree: the first free number of the range
+};
+
+// The number of group g that `text` begins with, when it does.
+std::optional<long long> leading_number(const NumberGroup& g, const std::string& text) {
+  if (text.size() < static_cast<std::size_t>(g.length)) return std::nullopt;
+  const std::string head = text.substr(0, static_cast<std::size_t>(g.length));
+  std::size_t i = g.low < 0 ? 1 : 0;
+  if (i == 1 && head[0] != '-') return std::nullopt;
+  for (; i < head.size(); ++i)
+    if (head[i] < '0' || head[i] > '9') return std::nullopt;
+  const long long n = std::stoll(head);
+  if (n < g.low || n > g.high || std::to_string(n) != head) return std::nullopt;
+  return n;
+}
+
+std::optional<Look> seek_first_free(db::Connection& db, long long low, long long high) {
   Recordset r(db,
-              "WITH RECURSIVE 候选(号) AS (SELECT CAST(? AS INTEGER) UNION ALL SELECT 号 + 1 FROM 候选 "
-              "WHERE EXISTS (SELECT 1 FROM 收购数据表 WHERE 检质证号 = CAST(号 AS TEXT))) "
-              "SELECT max(号) AS 空号 FROM 候选",
-              {start});
+              "WITH RECURSIVE 候选(号, 有) AS (SELECT CAST(? AS INTEGER), EXISTS (SELECT 1 FROM 收购数据表 WHERE "
+              "检质证号 = ?) UNION ALL SELECT 号 + 1, EXISTS (SELECT 1 FROM 收购数据表 WHERE 检质证号 = CAST(号 + 1 "
+              "AS TEXT)) FROM 候选 WHERE 有 AND 号 < ?) SELECT 号 FROM 候选 WHERE NOT 有",
+              {low, std::to_string(low), high});
+  if (!r.ok()) return std::nullopt;
+  if (r.eof()) return Look{Look::kAllTaken, 0};
+  return Look{Look::kFree, r.integer("号")};
+}
+
+// The numbers low ... high of group g; nullopt when a query failed.
+std::optional<Look> look_at(db::Connection& db, const NumberGroup& g, long long low, long long high,
+                            int splits = kSplits) {
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  const long long numbers = high - low + 1;
+  if (numbers <= kSeekedRun) return seek_first_free(db, low, high);
+  // The texts of the range in text order.
+  const std::string first = std::to_string(low >= 0 ? low : high);
+  const std::string last = std::to_string(low >= 0 ? high : low);
+  // The entry kCrowding * numbers on from the range's first text: when it
+  // still lies in the range, the range is crowded. Skipping entries costs
+  // far less than comparing them.
+  const long long skip = numbers > kMax / kCrowding ? kMax : numbers * kCrowding;
+  std::string beyond;
+  {
+    Recordset probe(db,
+                    "SELECT 检质证号 AS 号, 检质证号 <= ? AS 在内 FROM 收购数据表 WHERE 检质证号 >= ? "
+                    "ORDER BY 检质证号 LIMIT 1 OFFSET ?",
+                    {last, first, skip});
+    if (!probe.ok()) return std::nullopt;
+    if (!probe.eof() && probe.boolean("在内")) beyond = probe.text("号");
+  }
+  if (!beyond.empty()) {
+    // Crowded: the entry skipped to lies among the longer numbers of the
+    // number it begins with. Around that number, the rest is looked at.
+    const std::optional<long long> crowding = splits > 0 ? leading_number(g, beyond) : std::nullopt;
+    if (!crowding) return seek_first_free(db, low, high);
+    if (*crowding > low) {
+      const std::optional<Look> before = look_at(db, g, low, *crowding - 1, splits - 1);
+      if (!before || before->what != Look::kAllTaken) return before;
+    }
+    const std::optional<Look> itself = seek_first_free(db, *crowding, *crowding);
+    if (!itself || itself->what != Look::kAllTaken || *crowding == high) return itself;
+    return look_at(db, g, *crowding + 1, high, splits - 1);
+  }
+  // Of the texts in the range only those of the group's length count whose
+  // whole-number value lies in the range: "10a0" or "05" reads as a number
+  // out of it.
+  Recordset r(db,
+              "SELECT count(*) AS 数 FROM 收购数据表 WHERE 检质证号 BETWEEN ? AND ? AND length(检质证号) = ? "
+              "AND CAST(检质证号 AS INTEGER) BETWEEN ? AND ?",
+              {first, last, g.length, low, high});
   if (!r.ok() || r.eof()) return std::nullopt;
-  return r.integer("空号");
+  return Look{r.integer("数") == numbers ? Look::kAllTaken : Look::kSomeFree, 0};
+}
+
+}  // namespace
+
+std::optional<long long> first_free_ticket_number(db::Connection& db, long long start) {
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  long long from = start;
+  for (;;) {
+    const NumberGroup g = group_of(from);
+    // Ranges of 32, 64, 128, ... numbers from `from` on while they are
+    // wholly taken; from a range that is not, again from 32 on, so the
+    // numbers read stay in proportion to the run passed and the statements
+    // to a few per doubling of its length.
+    long long size = kSeekedRun;
+    for (;;) {
+      const long long to = size - 1 >= g.high - from ? g.high : from + size - 1;
+      const std::optional<Look> look = look_at(db, g, from, to);
+      if (!look) return std::nullopt;
+      if (look->what == Look::kFree) return look->free;
+      if (look->what == Look::kSomeFree) {
+        size = kSeekedRun;
+        continue;
+      }
+      if (to == g.high) break;
+      from = to + 1;
+      size = size > kMax / 2 ? kMax : size * 2;
+    }
+    if (g.high == kMax) return std::nullopt;  // every number is taken
+    from = g.high + 1;
+  }
 }
 
 std::optional<std::vector<std::string>> ticket_numbers_of_day(db::Connection& db, const QDate& day) {

@@ -72,8 +72,9 @@ std::optional<std::string> highest_ticket_number(db::Connection& db);
 
 // The first whole number from `start` on (start itself included) whose
 // decimal text, without leading zeros, is the 检质证号 of no ticket; nullopt
-// when the query failed. One statement, however long the run of taken
-// numbers it passes.
+// when a query failed (or every number from `start` on is taken). A few
+// statements per power of two in the length of the run of taken numbers it
+// passes, each on one range of the 检质证号 index.
 std::optional<long long> first_free_ticket_number(db::Connection& db, long long start);
 
 // 检质证号 of every ticket whose 日期 lies in `day` (from its midnight up to,

@@ -2,9 +2,9 @@
 // schema with 1,000,000 tickets:
 // - numbered as a station numbers by date (2024 and seven digits): the
 //   highest ends in 000, so the proposal is 1, which is free;
-// - the same with a run of N taken numbers from the proposal on (added
-//   inside a transaction that is rolled back afterwards): the proposal
-//   counts past them;
+// - the same with a run of N taken numbers from the proposal on, up to
+//   1,000,000 (added inside a transaction that is rolled back afterwards):
+//   the proposal counts past them;
 // - numbered 1 ... 1,000,000, as a station that always took the older
 //   proposal is: the highest as text is 999999, whose proposal 1000 is the
 //   start of a run of 999,001 taken numbers.
@@ -98,7 +98,14 @@ void BM_OlderProposal(benchmark::State& state) {
   if (run > 0) db.rollback();
   state.counters["taken"] = run;
 }
-BENCHMARK(BM_OlderProposal)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OlderProposal)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Numbered 1 ... 1,000,000: the run from 1000 to 1,000,000.
 void BM_OlderProposalAfterAMillionOlderProposals(benchmark::State& state) {

@@ -1,8 +1,11 @@
 // The payment windows on large files:
-// - the records page (show_payment_page: view, count, total, the page's
-//   rows in the grid) on 100,000 vouchers with 200,000 lines, first and
-//   last page, all records and filtered, and the same listing read through
-//   the view's join for comparison;
+// - the records page (show_payment_page: the page's rows in the grid, the
+//   count, total and page label) on 100,000 and 1,000,000 lines (two a
+//   voucher, 2,000 payees in turn): first, middle and last page of all
+//   records and of one payee's (收款人, 50 and 500 lines); the same page
+//   once a change makes the page count and total the lines again; and the
+//   listing of a line once per voucher row of its number (as on a file
+//   without unique voucher numbers) for comparison;
 // - the ticket choice on 1,000,000 tickets of which 1,000 have a balance,
 //   from the window's creation to its filled grid;
 // - the store step of the voucher save for 100 tickets on that file.
@@ -16,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -33,11 +37,12 @@
 namespace {
 
 constexpr const char* kPassword = "kqm3857";
-constexpr int kVouchers = 100000;
 constexpr int kTickets = 1000000;
 constexpr int kTicketsWithBalance = 1000;
+constexpr int kPayees = 2000;
 
-void fill_records(sqlite3* db) {
+// `lines` payment lines, two a voucher; voucher i pays 售粮人(i % 2000).
+void fill_records(sqlite3* db, int lines) {
   bench::Statement v(db,
                      "INSERT INTO 付款单 (单号, 日期, 应付, 实付, 付款人, 付款账号, 收款人, 身份证号, 收款账号, 备注) "
                      "VALUES (?, '2024-03-05 00:00:00', 300.5, 300.5, '赵会计', '6222000011112222', ?, "
@@ -48,10 +53,10 @@ void fill_records(sqlite3* db) {
       "INSERT INTO 付款明细 (付款单号, 检质证号, 姓名, 身份证号, 卡号, 品种, 车号, 应付金额, 实付金额, 余额) "
       "VALUES (?, ?, ?, '230102198001011234', '6222021234567890', '玉米', '黑A12345', ?, ?, 0)",
       "prepare line");
-  for (int i = 1; i <= kVouchers; ++i) {
+  for (int i = 1; i <= lines / 2; ++i) {
     char number[32], payee[32];
     std::snprintf(number, sizeof number, "%08d%03d", 20200101 + i / 999, i % 999 + 1);
-    std::snprintf(payee, sizeof payee, "售粮人%d", i % 2000);
+    std::snprintf(payee, sizeof payee, "售粮人%d", i % kPayees);
     sqlite3_bind_text(v, 1, number, -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(v, 2, payee, -1, SQLITE_TRANSIENT);
     v.step("voucher");
@@ -102,44 +107,101 @@ struct Bench {
   shell::Station station;
 };
 
-Bench& records_bench() {
-  static Bench b(bench::build_once(bench::data_dir() + "/payments-100k-v3.dat", fill_records));
-  return b;
+// The records file of `lines` lines with its payments window, made once;
+// the windows live until the process ends (they are not destroyed after the
+// application object).
+struct RecordsFile {
+  explicit RecordsFile(int lines)
+      : bench(bench::build_once(bench::data_dir() + "/payments-lines-" + std::to_string(lines) + ".dat",
+                                [lines](sqlite3* db) { fill_records(db, lines); })),
+        window(new payments::PaymentsWindow(bench.station)) {}
+  Bench bench;
+  payments::PaymentsWindow* window;
+};
+
+RecordsFile& records_file(int lines) {
+  static std::map<int, std::unique_ptr<RecordsFile>> files;
+  std::unique_ptr<RecordsFile>& file = files[lines];
+  if (!file) file = std::make_unique<RecordsFile>(lines);
+  return *file;
 }
+
+Bench& records_bench() { return records_file(100000).bench; }
 
 Bench& tickets_bench() {
   static Bench b(bench::build_once(bench::data_dir() + "/payments-tickets-1m-v3.dat", fill_tickets));
   return b;
 }
 
-// The windows live until the process ends (they are not destroyed after
-// the application object).
-payments::PaymentsWindow& records_window() {
-  static auto* window = new payments::PaymentsWindow(records_bench().station);
-  return *window;
-}
+enum class Page { First, Middle, Last };
 
-void show_page(benchmark::State& state, long long page, const payments::RecordFilter& filter) {
-  payments::PaymentRecordsPage& records = records_window().records_page();
+const payments::RecordFilter kPayee7{"收款人", "等于", "售粮人7"};
+
+// Lists one page (Arg: the lines of the file), arriving from another page
+// (listed untimed before it: the first page for the others, the last for
+// the first), and checks that it shows the rows, page label and positions
+// it should, without a message. With `change`, each round first changes a
+// voucher row, as a save does, so the page counts and totals the lines
+// again.
+void records_page(benchmark::State& state, Page where, bool filtered, bool change = false) {
+  const int lines = static_cast<int>(state.range(0));
+  RecordsFile& file = records_file(lines);
+  payments::PaymentRecordsPage& records = file.window->records_page();
+  const payments::RecordFilter filter = filtered ? kPayee7 : payments::RecordFilter{};
+  const long long listed = filtered ? lines / kPayees : lines;
+  const long long pages = payments::payment_page_count(listed);
+  const long long page = where == Page::First ? 1 : where == Page::Middle ? (pages + 1) / 2 : pages;
+  const long long rows = page < pages ? payments::kRecordsPerPage : listed - (pages - 1) * payments::kRecordsPerPage;
+  db::Connection& db = file.bench.station.database;
+  const int messages = file.bench.dialogs.messages;
+  const long long elsewhere = page == 1 ? pages : 1;
   for (auto _ : state) {
+    state.PauseTiming();
+    records.payment_page = elsewhere;
+    records.show_payment_page(filter);
+    if (change &&
+        !db.execute("update 付款单 set 备注 = ? where ID = 1", {std::string(state.iterations() % 2 ? "a" : "")}))
+      state.SkipWithError("the change failed");
+    state.ResumeTiming();
     records.payment_page = page;
     records.show_payment_page(filter);
     benchmark::DoNotOptimize(records.高级表格记录->rowCount());
   }
-  state.counters["rows"] = records.高级表格记录->rowCount();
-  state.counters["page"] = static_cast<double>(records.payment_page);
+  const std::string label = std::to_string(page) + "/" + std::to_string(pages);
+  if (file.bench.dialogs.messages != messages) {
+    state.SkipWithError(("a message: " + file.bench.dialogs.last).c_str());
+  } else if (records.高级表格记录->rowCount() != rows || records.标签页码->text().toStdString() != label) {
+    state.SkipWithError(("listed " + std::to_string(records.高级表格记录->rowCount()) + " rows as " +
+                         records.标签页码->text().toStdString() + ", not " + std::to_string(rows) + " as " + label)
+                            .c_str());
+  } else if (records.高级表格记录->item(0, 0)->text().toLongLong() != (page - 1) * payments::kRecordsPerPage + 1) {
+    state.SkipWithError("the first row is not the page's first position");
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["page"] = static_cast<double>(page);
 }
 
-void BM_ShowPaymentPage_First(benchmark::State& state) { show_page(state, 1, {}); }
-void BM_ShowPaymentPage_Last(benchmark::State& state) { show_page(state, 1000000, {}); }
-// A payee with 50 vouchers (100 lines): a header column.
-void BM_ShowPaymentPage_FilteredByPayee(benchmark::State& state) {
-  show_page(state, 1, {"收款人", "等于", "售粮人7"});
+void BM_RecordsPage_First(benchmark::State& state) { records_page(state, Page::First, false); }
+void BM_RecordsPage_Middle(benchmark::State& state) { records_page(state, Page::Middle, false); }
+void BM_RecordsPage_Last(benchmark::State& state) { records_page(state, Page::Last, false); }
+void BM_RecordsPage_PayeeFirst(benchmark::State& state) { records_page(state, Page::First, true); }
+void BM_RecordsPage_PayeeMiddle(benchmark::State& state) { records_page(state, Page::Middle, true); }
+void BM_RecordsPage_PayeeLast(benchmark::State& state) { records_page(state, Page::Last, true); }
+void BM_RecordsPage_FirstAfterAChange(benchmark::State& state) { records_page(state, Page::First, false, true); }
+void BM_RecordsPage_PayeeFirstAfterAChange(benchmark::State& state) {
+  records_page(state, Page::First, true, true);
 }
-// The same seller by a line column.
-void BM_ShowPaymentPage_FilteredByName(benchmark::State& state) { show_page(state, 1, {"姓名", "等于", "售粮人7"}); }
+BENCHMARK(BM_RecordsPage_First)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsPage_Middle)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsPage_Last)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsPage_PayeeFirst)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsPage_PayeeMiddle)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsPage_PayeeLast)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsPage_FirstAfterAChange)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsPage_PayeeFirstAfterAChange)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// The Part's statements on the view, for comparison.
+// A line once per voucher row of its number, counted and paged afresh, for
+// comparison.
 void view_page(benchmark::State& state, long long page) {
   db::Connection& db = records_bench().station.database;
   for (auto _ : state) {
@@ -151,7 +213,7 @@ void view_page(benchmark::State& state, long long page) {
   }
 }
 void BM_ThroughTheView_First(benchmark::State& state) { view_page(state, 1); }
-void BM_ThroughTheView_Last(benchmark::State& state) { view_page(state, 200000 / 14 + 1); }
+void BM_ThroughTheView_Last(benchmark::State& state) { view_page(state, 100000 / 14 + 1); }
 
 // The parts of a listing: the count and total, the page's rows, the check
 // of the voucher numbers' index, the view statement that fails.
@@ -161,7 +223,7 @@ void BM_Part_CountAndTotal(benchmark::State& state) {
 }
 void BM_Part_LastPageRows(benchmark::State& state) {
   db::Connection& db = records_bench().station.database;
-  for (auto _ : state) benchmark::DoNotOptimize(payments::payment_page_records(db, {}, 200000 / 14 + 1));
+  for (auto _ : state) benchmark::DoNotOptimize(payments::payment_page_records(db, {}, 100000 / 14 + 1));
 }
 void BM_Part_UniqueCheck(benchmark::State& state) {
   db::Connection& db = records_bench().station.database;
@@ -235,10 +297,6 @@ void BM_StoreVoucher_100Tickets(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ShowPaymentPage_First)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShowPaymentPage_Last)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShowPaymentPage_FilteredByPayee)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShowPaymentPage_FilteredByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThroughTheView_First)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ThroughTheView_Last)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TicketChoice_CreationToFilledGrid)->Unit(benchmark::kMillisecond);

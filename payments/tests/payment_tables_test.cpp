@@ -204,6 +204,258 @@ TEST_F(RecordsTest, AnIndexThatComparesWithCaseDoesNotCount) {
   EXPECT_FALSE(voucher_numbers_unique(station.database));
 }
 
+// ---- the listing against the view's own statements ----------------------------------------
+
+// A record as its fields read, for comparing listings.
+using RecordKey = std::vector<std::string>;
+
+RecordKey key_of(const PaymentRecord& r) {
+  return {std::to_string(r.id), r.voucher_no,  r.date.toString(Qt::ISODate).toStdString(), r.payer,
+          r.payer_account,      r.payee_id_card, r.payee,    r.payee_account, r.remark, r.ticket_no, r.name,
+          r.plate,              r.variety,       std::to_string(r.payable),     std::to_string(r.paid)};
+}
+
+RecordKey key_of(const db::Recordset& row) {
+  return {row.text("ID"),   row.text("单号"), row.field("日期").as_datetime().toString(Qt::ISODate).toStdString(),
+          row.text("付款人"), row.text("付款账号"), row.text("身份证号"), row.text("收款人"), row.text("收款账号"),
+          row.text("备注"),  row.text("检质证号"), row.text("姓名"), row.text("车号"), row.text("品种"),
+          std::to_string(to_cents(row.number("应付金额"))), std::to_string(to_cents(row.number("实付金额")))};
+}
+
+class ListingTest : public PaymentsTest {
+ protected:
+  // 40 vouchers of one to three lines (about 80 records, six pages) of four
+  // payees, with gaps in the line ids and lines whose voucher row is
+  // missing among them.
+  void SetUp() override {
+    PaymentsTest::SetUp();
+    const char* const payees[] = {"王五", "李四", "O'Brien", "张三"};
+    for (int v = 1; v <= 40; ++v) {
+      char number[16];
+      std::snprintf(number, sizeof number, "20240305%03d", v);
+      const std::string payee = payees[v % 4];
+      add_voucher(number, 60, 60, payee, QDate(2024, 3, 1 + v % 5));
+      for (int k = 0; k < 1 + v % 3; ++k) {
+        add_line(number, "J" + std::to_string(v) + static_cast<char>('a' + k), 10 + k, 10 + k - v % 2,
+                 k == 1 ? "李四" : payee);
+        if (k == 1) execute("update 付款明细 set 品种='大豆', 车号='黑B2' where ID=last_insert_rowid()");
+      }
+      if (v % 7 == 0) execute("insert into 付款明细 (付款单号, 检质证号) values ('gone', 'gap')");
+      if (v == 11 || v == 26) add_line("20240301" + std::to_string(v), "K" + std::to_string(v), 5, 5, "孤单");
+    }
+    execute("delete from 付款明细 where 检质证号='gap'");
+    ASSERT_TRUE(create_payment_view(station.database));
+  }
+
+  // Voucher numbers that repeat: 005 four times, once alike (its three
+  // lines, records 9 to 11, show four times each: the second one as records
+  // 13 to 16, across the end of page 1), 012 twice with another payee, and
+  // 030 twice alike.
+  void repeat_voucher_numbers() {
+    execute("drop index 付款单_单号");
+    execute("create index 付款单_单号 on 付款单 (单号)");
+    add_voucher("20240305005", 1, 1, "张三", QDate(2024, 3, 2));
+    add_voucher("20240305005", 2, 2, "王五", QDate(2024, 3, 1));
+    add_voucher("20240305005", 60, 60, "李四", QDate(2024, 3, 1));
+    add_voucher("20240305012", 3, 3, "李四");
+    add_voucher("20240305030", 60, 60, "李四", QDate(2024, 3, 1));
+    ASSERT_FALSE(voucher_numbers_unique(station.database));
+  }
+
+  // The view's condition as the records print writes it, with the value a
+  // parameter.
+  static std::string view_condition(const RecordFilter& f) {
+    return f.empty() ? std::string() : f.field + relation_operator(f.relation) + "?";
+  }
+
+  // The listing as the view's statements give it: the count and total, and
+  // the page from the Q-th to the P-th id of the records in id order.
+  RecordTotals view_totals(const RecordFilter& f) {
+    const std::string c = view_condition(f);
+    db::Recordset r(station.database, "select count(*), sum(实付金额) from 付款" + (c.empty() ? "" : " where " + c),
+                    c.empty() ? db::Params{} : db::Params{f.value});
+    EXPECT_TRUE(r.ok() && !r.eof());
+    return {r.field(1).as_integer(), to_cents(r.field(2).as_number())};
+  }
+  std::vector<RecordKey> view_page(const RecordFilter& f, long long page) {
+    const std::string c = view_condition(f);
+    const std::string w = c.empty() ? "" : " where " + c;
+    const std::string sql = "SELECT * FROM 付款 where " + (c.empty() ? "" : c + " and ") +
+                            "id between(select max(id) from (select top " + std::to_string(page * 14 - 13) +
+                            " id from 付款" + w + " order by id)) and (select max(id) from (select top " +
+                            std::to_string(page * 14) + " id from 付款" + w + " order by id)) order by id";
+    std::vector<RecordKey> rows;
+    EXPECT_TRUE(db::for_each_row(station.database, sql, c.empty() ? db::Params{} : db::Params{f.value, f.value, f.value},
+                                 [&](const db::Recordset& row) { rows.push_back(key_of(row)); }));
+    return rows;
+  }
+
+  // The page lists what the view's statements list, in their order.
+  void expect_page(const std::vector<PaymentRecord>& listed, const RecordFilter& f, long long page,
+                   const std::string& how) {
+    std::vector<RecordKey> got;
+    for (const PaymentRecord& r : listed) got.push_back(key_of(r));
+    EXPECT_EQ(got, view_page(f, page)) << how << ": page " << page << " of " << f.field << f.relation << f.value;
+  }
+
+  // Every page and the one past the last, read one by one, forwards,
+  // backwards and by jumps, by each plan, against the view's statements.
+  void expect_listings_as_the_view() {
+    const std::vector<RecordFilter> filters = {
+        {}, {"收款人", "等于", "王五"}, {"收款人", "不等于", "王五"}, {"收款人", "大于", "李四"},
+        {"收款人", "等于", "O'Brien"}, {"收款人", "等于", "无人"}, {"姓名", "等于", "李四"}, {"姓名", "不等于", "孤单"},
+        {"单号", "大于", "20240305010"}, {"单号", "小于", "20240305006"}, {"车号", "等于", "黑B2"},
+        {"品种", "不等于", "玉米"}, {"付款人", "等于", "赵会计"}, {"收款账号", "不等于", ""},
+        {"付款账号", "小于", "7"},
+    };
+    for (const RecordFilter& f : filters) {
+      const RecordTotals expected = view_totals(f);
+      const long long pages = payment_page_count(expected.count);
+      std::vector<long long> walk;
+      for (long long p = 1; p <= pages + 1; ++p) walk.push_back(p);
+      for (long long p = pages; p >= 1; --p) walk.push_back(p);
+      for (long long p : {pages / 2, 1LL, pages, pages / 2 + 1, pages / 2 - 1, 2LL, pages - 1, pages / 2, 3LL})
+        if (p >= 1) walk.push_back(p);
+      for (RecordsPlan plan : {RecordsPlan::Auto, RecordsPlan::View}) {
+        const std::string how = plan == RecordsPlan::Auto ? "auto" : "view";
+        const auto one_shot = count_payment_records(station.database, f, plan);
+        ASSERT_TRUE(one_shot) << how;
+        EXPECT_EQ(one_shot->count, expected.count) << how << " " << f.field << f.relation << f.value;
+        EXPECT_EQ(one_shot->paid, expected.paid) << how << " " << f.field << f.relation << f.value;
+        PaymentRecords listing(plan);
+        const auto totals = listing.totals(station.database, f);
+        ASSERT_TRUE(totals);
+        EXPECT_EQ(totals->count, expected.count);
+        EXPECT_EQ(totals->paid, expected.paid);
+        for (long long p : walk) {
+          const auto listed = listing.page(station.database, f, p);
+          ASSERT_TRUE(listed) << how << " page " << p;
+          expect_page(*listed, f, p, how + " kept");
+        }
+        for (long long p = 1; p <= pages + 1; ++p) {
+          const auto listed = payment_page_records(station.database, f, p, plan);
+          ASSERT_TRUE(listed);
+          expect_page(*listed, f, p, how + " one page");
+        }
+      }
+    }
+  }
+};
+
+TEST_F(ListingTest, EveryPageOfEveryFilterListsWhatTheViewsStatementsList) {
+  ASSERT_TRUE(voucher_numbers_unique(station.database));
+  EXPECT_GT(view_totals({}).count, 70);
+  expect_listings_as_the_view();
+}
+
+TEST_F(ListingTest, RepeatedVoucherNumbersListEveryRecordOfAnIdTogether) {
+  ASSERT_NO_FATAL_FAILURE(repeat_voucher_numbers());
+  // Page 1 ends inside the four records of 005's second line: it lists all
+  // four, and so does page 2.
+  const auto first = payment_page_records(station.database, {}, 1);
+  const auto second = payment_page_records(station.database, {}, 2);
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(first->size(), 16u);
+  std::vector<std::string> payees;
+  for (std::size_t i = 12; i < 16; ++i) {
+    EXPECT_EQ((*first)[i].id, (*second)[i - 12].id);
+    EXPECT_EQ((*first)[i].voucher_no, "20240305005");
+    payees.push_back((*first)[i].payee);
+  }
+  EXPECT_EQ(payees, (std::vector<std::string>{"李四", "张三", "王五", "李四"}))
+      << "one line's records in the order of its voucher rows";
+  expect_listings_as_the_view();
+}
+
+TEST_F(ListingTest, TheListingCountsOncePerFilterUntilTheFileChanges) {
+  int counts = 0;
+  station.database.set_statement_hook([&](std::string_view s) {
+    if (s.find("select count(*), sum(") == 0) ++counts;
+    return true;
+  });
+  PaymentRecords listing;
+  const RecordFilter payee{"收款人", "等于", "王五"};
+  const auto all = listing.totals(station.database, {});
+  ASSERT_TRUE(all);
+  for (long long p : {1, 2, 6, 3, 2, 1}) ASSERT_TRUE(listing.page(station.database, {}, p));
+  ASSERT_TRUE(listing.totals(station.database, payee));
+  for (long long p : {1, 2, 1}) ASSERT_TRUE(listing.page(station.database, payee, p));
+  ASSERT_TRUE(listing.totals(station.database, {}));
+  EXPECT_EQ(counts, 2) << "once for all records, once for the payee's";
+
+  // A save counts again.
+  add_ticket("P1", 70, "王五");
+  Voucher v;
+  v.number = "20240306001";
+  v.day = QDate(2024, 3, 6);
+  v.payable = v.paid = 7000;
+  v.payee = "王五";
+  VoucherLine line;
+  line.ticket_no = "P1";
+  line.payable = 7000;
+  line.paid = 7000;
+  line.balance = 0;
+  v.lines = {line};
+  ASSERT_EQ(store_voucher(station.database, v).outcome, SaveOutcome::Saved);
+  const auto saved = listing.totals(station.database, {});
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->count, all->count + 1);
+  EXPECT_EQ(saved->paid, all->paid + 7000);
+  EXPECT_EQ(counts, 3);
+  const long long last = payment_page_count(saved->count);
+  const auto tail = listing.page(station.database, {}, last);
+  ASSERT_TRUE(tail);
+  EXPECT_EQ(tail->back().voucher_no, "20240306001");
+
+  // So does a deletion.
+  ASSERT_EQ(delete_payment_lines(station.database, {tail->back().id}), DeleteFailure::None);
+  EXPECT_EQ(listing.totals(station.database, {})->count, all->count);
+  EXPECT_EQ(counts, 4);
+
+  // And a commit of another connection.
+  db::Connection other;
+  ASSERT_TRUE(other.open(station.data_file_path(), station.data_file_password));
+  ASSERT_TRUE(other.execute("insert into 付款明细 (付款单号, 检质证号, 姓名, 实付金额) values ('20240305001', 'Q1', "
+                            "'王五', 1.5)"));
+  other.close();
+  const auto theirs = listing.totals(station.database, {});
+  ASSERT_TRUE(theirs);
+  EXPECT_EQ(theirs->count, all->count + 1);
+  EXPECT_EQ(theirs->paid, all->paid + 150);
+  EXPECT_EQ(listing.page(station.database, {}, payment_page_count(theirs->count))->back().ticket_no, "Q1");
+  EXPECT_EQ(counts, 5);
+
+  // And a change of the schema: without unique voucher numbers the view is
+  // read.
+  ASSERT_NO_FATAL_FAILURE(repeat_voucher_numbers());
+  const long long through_view = view_totals({}).count;
+  counts = 0;
+  EXPECT_EQ(listing.totals(station.database, {})->count, through_view);
+  EXPECT_GT(through_view, theirs->count);
+  EXPECT_EQ(counts, 1);
+}
+
+TEST_F(ListingTest, PagesNextToTheLastOneShownAndAtTheEndsAreReadByTheirIds) {
+  std::vector<std::string> statements;
+  PaymentRecords listing;
+  ASSERT_TRUE(listing.page(station.database, {}, 3));
+  ASSERT_TRUE(listing.page(station.database, {"收款人", "等于", "李四"}, 1));
+  station.database.set_statement_hook([&](std::string_view s) {
+    statements.emplace_back(s);
+    return true;
+  });
+  for (long long p : {4, 5, 4, 3, 1, 6, 5})
+    ASSERT_TRUE(listing.page(station.database, {}, p)) << p;
+  ASSERT_TRUE(listing.page(station.database, {"收款人", "等于", "李四"}, 2));
+  ASSERT_FALSE(statements.empty());
+  for (const std::string& s : statements) {
+    std::string lower = s;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(lower.find("offset"), std::string::npos) << s;
+    EXPECT_EQ(lower.find("count("), std::string::npos) << s;
+  }
+}
+
 TEST_F(PaymentsTest, NoRecordsCountZeroAndListNothing) {
   create_payment_view(station.database);
   for (RecordsPlan plan : {RecordsPlan::Auto, RecordsPlan::View}) {

@@ -119,6 +119,50 @@ TEST_F(RecordsPageTest, PagesOfFourteenWithCountTotalAndLinks) {
   EXPECT_EQ(p.payment_page, 3);
 }
 
+TEST_F(RecordsPageTest, PagesAreCountedOnceAndReadByTheirIdsUntilASave) {
+  thirty_records();
+  PaymentRecordsPage& p = open();
+  int counts = 0;
+  std::vector<std::string> skipping;
+  station.database.set_statement_hook([&](std::string_view s) {
+    if (s.find("select count(*), sum(") == 0) ++counts;
+    std::string lower(s);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower.find("offset") != std::string::npos) skipping.emplace_back(s);
+    return true;
+  });
+  for (QWidget* link : std::initializer_list<QWidget*>{p.超级链接框后页, p.超级链接框后页, p.超级链接框前页,
+                                                       p.超级链接框尾页, p.超级链接框首页, p.按钮_全部记录})
+    click(link);
+  EXPECT_EQ(text(p.标签页码), "1/3");
+  filter(p, "收款人", "等于", "王五");
+  filter(p, "收款人", "等于", "王五");
+  click(p.超级链接框后页);
+  EXPECT_EQ(text(p.标签页码), "2/3");
+  EXPECT_EQ(counts, 1) << "only the payee's records were counted";
+  EXPECT_EQ(skipping, std::vector<std::string>{}) << "no page passes over the records before it";
+
+  // A saved voucher is counted and listed at once.
+  add_ticket("P1", 70, "张三");
+  payments::Voucher v;
+  v.number = "20240306001";
+  v.day = QDate(2024, 3, 6);
+  v.payable = v.paid = 7000;
+  v.payee = "张三";
+  payments::VoucherLine line;
+  line.ticket_no = "P1";
+  line.payable = 7000;
+  line.paid = 7000;
+  line.balance = 0;
+  v.lines = {line};
+  ASSERT_EQ(payments::store_voucher(station.database, v).outcome, payments::SaveOutcome::Saved);
+  click(p.超级链接框尾页);
+  EXPECT_EQ(text(p.标签页码), "3/3");
+  EXPECT_EQ(column(11), (std::vector<std::string>{"J15a", "J15b", "P1"}));
+  EXPECT_EQ(text(p.标签付款合计), "已付款合计：1877.5元");
+  EXPECT_EQ(counts, 2);
+}
+
 TEST_F(RecordsPageTest, NoRecords) {
   PaymentRecordsPage& p = open();
   EXPECT_EQ(text(p.标签付款合计), "已付款合计：0元");

@@ -82,7 +82,7 @@ RecordFilter PaymentRecordsPage::typed_filter() const {
 void PaymentRecordsPage::show_payment_page(const RecordFilter& filter) {
   db::Connection& db = window_.station().database;
   create_payment_view(db);
-  const std::optional<RecordTotals> totals = count_payment_records(db, filter);
+  const std::optional<RecordTotals> totals = listing_.totals(db, filter);
   if (!totals) {
     message("查询付款记录失败", ui::Icon::Critical);
     return;
@@ -92,7 +92,7 @@ void PaymentRecordsPage::show_payment_page(const RecordFilter& filter) {
   标签付款合计->setText(q("已付款合计：" + cents_text(totals->paid) + "元"));
   标签页码->setText(q(std::to_string(payment_page) + "/" + std::to_string(payment_page_count)));
 
-  const std::optional<std::vector<PaymentRecord>> records = payment_page_records(db, filter, payment_page);
+  const std::optional<std::vector<PaymentRecord>> records = listing_.page(db, filter, payment_page);
   if (!records) {
     message("查询付款记录失败", ui::Icon::Critical);
     return;
@@ -127,7 +127,7 @@ template <class Rule>
 void PaymentRecordsPage::move_page(Rule rule) {
   // A link lists all records, so it goes by the pages of all records.
   create_payment_view(window_.station().database);
-  const std::optional<RecordTotals> all = count_payment_records(window_.station().database, {});
+  const std::optional<RecordTotals> all = listing_.totals(window_.station().database, {});
   if (!all) {
     message("查询付款记录失败", ui::Icon::Critical);
     return;

@@ -63,8 +63,8 @@ class PaymentRecordsPage {
   ui::PopupMenu* del;
 
  private:
-  // A link's move: the page count of all records counted afresh, the new
-  // page from `rule` (nothing when it gives none), then all records listed.
+  // A link's move: the new page from `rule` and the pages of all records
+  // (nothing when it gives none), then all records listed.
   template <class Rule>
   void move_page(Rule rule);
   // The voucher number of the current row's line; nullopt for none.
@@ -72,6 +72,8 @@ class PaymentRecordsPage {
   void message(const std::string& text, ui::Icon icon = ui::Icon::None);
 
   PaymentsWindow& window_;
+  // Counts each filter's records once while the data file is unchanged.
+  PaymentRecords listing_;
   std::vector<long long> listed_ids_;
 };
 

@@ -318,6 +318,80 @@ TEST_F(TicketStoreTest, ProposalReadsTodayByTheStationClock) {
   EXPECT_EQ(tickets::propose_ticket_number(db_), "89");
 }
 
+// Runs of taken numbers with their first gap at the start, in the middle
+// and at the end, across the lengths of the numbers' texts, among longer
+// numbers that sort inside the run's texts and texts that only look like
+// numbers of the run.
+struct FreeNumberCase {
+  const char* name;
+  std::vector<std::pair<long long, long long>> taken;  // runs of numbers, both ends included
+  std::vector<std::string> other;                      // further 检质证号 texts
+  long long start;
+  std::optional<long long> free;
+};
+
+void PrintTo(const FreeNumberCase& c, std::ostream* os) { *os << c.name; }
+
+class FirstFreeNumber : public TicketStoreTest, public ::testing::WithParamInterface<FreeNumberCase> {};
+
+TEST_P(FirstFreeNumber, IsTheFirstNumberFromTheStartWithoutATicket) {
+  const FreeNumberCase& c = GetParam();
+  ASSERT_TRUE(db_.begin_transaction());
+  for (const auto& [low, high] : c.taken)
+    for (long long n = low;; ++n) {
+      ASSERT_TRUE(db_.execute("INSERT INTO 收购数据表 (检质证号, 品名) VALUES (?, '玉米')", {std::to_string(n)}));
+      if (n == high) break;
+    }
+  for (const std::string& text : c.other)
+    ASSERT_TRUE(db_.execute("INSERT INTO 收购数据表 (检质证号, 品名) VALUES (?, '玉米')", {text})) << text;
+  ASSERT_TRUE(db_.commit());
+  int statements = 0;
+  db_.set_statement_hook([&](std::string_view) { return ++statements, true; });
+  EXPECT_EQ(store::first_free_ticket_number(db_, c.start), c.free);
+  // A few statements per power of two of the run, never one per number.
+  EXPECT_LE(statements, 200);
+}
+
+constexpr long long kLargest = std::numeric_limits<long long>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FirstFreeNumber,
+    ::testing::Values(
+        FreeNumberCase{"NoTicket", {}, {}, 1000, 1000},
+        FreeNumberCase{"TheStartIsFree", {{1001, 3000}}, {}, 1000, 1000},
+        FreeNumberCase{"GapAfterTheStart", {{1000, 1000}, {1002, 3000}}, {}, 1000, 1001},
+        FreeNumberCase{"GapInTheMiddle", {{1000, 2344}, {2346, 5000}}, {}, 1000, 2345},
+        FreeNumberCase{"GapAtTheEnd", {{1000, 4999}}, {}, 1000, 5000},
+        FreeNumberCase{"GapsFurtherOnDoNotCount", {{1000, 1776}, {1778, 1900}, {1902, 2000}}, {}, 1200, 1777},
+        FreeNumberCase{"TheRunCrossesToLongerNumbers", {{900, 10499}}, {}, 900, 10500},
+        FreeNumberCase{"TheRunEndsWhereLongerNumbersBegin", {{10, 9999}}, {}, 10, 10000},
+        FreeNumberCase{"LongerNumbersSortInsideTheRun",
+                       {{2000, 2100}, {2024000, 2025999}, {20240, 20249}},
+                       {},
+                       2000,
+                       2101},
+        FreeNumberCase{"AGapAmongLongerNumbers", {{2000, 2023}, {2025, 2100}, {2024000, 2024999}}, {}, 2000, 2024},
+        FreeNumberCase{"LookalikeTextsAreOtherNumbers",
+                       {{1000, 1499}, {1501, 1600}},
+                       {"1500 ", "15O0", "01500", "1.5e3", "+1500", "150", "15000"},
+                       1000,
+                       1500},
+        FreeNumberCase{"NegativeNumbersCountUpToZero", {{-150, 20}}, {"-0", "-05"}, -150, 21},
+        FreeNumberCase{"AGapAmongNegativeNumbers", {{-150, -38}, {-36, 5}}, {}, -150, -37},
+        FreeNumberCase{"TheLargestNumberIsFree", {{kLargest - 40, kLargest - 1}}, {}, kLargest - 40, kLargest},
+        FreeNumberCase{"EveryNumberToTheLargestIsTaken", {{kLargest - 40, kLargest}}, {}, kLargest - 40,
+                       std::nullopt}));
+
+TEST_F(TicketStoreTest, AFailingStatementGivesNoFreeNumber) {
+  for (int n = 1000; n < 1300; ++n) add_ticket(std::to_string(n), QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+  for (const char* failing : {"WITH RECURSIVE", "OFFSET", "BETWEEN"}) {
+    db_.set_statement_hook([&](std::string_view s) { return s.find(failing) == std::string_view::npos; });
+    EXPECT_EQ(store::first_free_ticket_number(db_, 1000), std::nullopt) << failing;
+  }
+  db_.set_statement_hook({});
+  EXPECT_EQ(store::first_free_ticket_number(db_, 1000), 1300);
+}
+
 TEST_F(TicketStoreTest, TheDefaultProposalSeamIsThisBuildsRule) {
   text::ScopedTestClock clock(QDateTime(QDate(2024, 11, 1), QTime(9, 0)));
   const tickets::NumberProposal seam;
