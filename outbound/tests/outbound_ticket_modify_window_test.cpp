@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "outbound/tests/outbound_ticket_fixture.h"
+#include "outbound/windows/outbound_ticket_window.h"
 
 namespace outbound_test {
 namespace {
@@ -340,6 +341,46 @@ TEST_F(OutboundModifyTest, DeletingAskesFirstAndTakesACompleteTicketsNetFromItsP
   w.编辑框1->set_text("00001");
   dialogs.expect_message("没有找到单据：00001").icon(ui::Icon::Critical);
   click(w.超级按钮6);
+}
+
+// A quantity typed with a fraction, at the second weighing of either build's
+// weighing window and in the modification: the ticket holds its whole
+// kilograms and the plan moves by exactly that, so deleting the ticket gives
+// the plan back the total it had.
+TEST_F(OutboundModifyTest, AFractionalQuantityMovesThePlanByTheWholeKilogramsTheTicketHolds) {
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "the older build" : "the newer build");
+    if (older) station.variants.set(outbound::OutboundTicketWindowVariant{false, false});
+    const std::string number = older ? "CK00002" : "CK00001";
+    const std::string plate = older ? "黑A54321" : "黑A12345";
+    pending_ticket(number, plate);
+    {
+      FakeWeighing weighing;
+      weighing.answer("45260");
+      outbound::OutboundTicketWindow weigh(station, weighing.seam());
+      show(weigh);
+      type_text(weigh.编辑框车号, plate);
+      press(weigh.编辑框车号, Qt::Key_Return);
+      retype(weigh.编辑框数量, "30260.7");
+      expect_print();
+      click(weigh.超级按钮保存);
+    }
+    EXPECT_EQ(query("SELECT 净重 FROM 检斤出库单 WHERE 单号 = '" + number + "'"), (Rows{{"30260"}}));
+    EXPECT_EQ(totals(), (Rows{{"JH0001", "35260"}, {"JH0002", "0"}, {"JH0012", "0"}}));
+
+    OutboundTicketModifyWindow& w = open();
+    load(w, number);
+    retype(w.编辑框数量, "30259.6");
+    expect_print();
+    click(w.超级按钮1);
+    EXPECT_EQ(query("SELECT 净重 FROM 检斤出库单 WHERE 单号 = '" + number + "'"), (Rows{{"30259"}}));
+    EXPECT_EQ(totals(), (Rows{{"JH0001", "35259"}, {"JH0002", "0"}, {"JH0012", "0"}}));
+
+    dialogs.expect_message("确认要删除：" + number).answer(ui::kOk);
+    dialogs.expect_message("删除成功");
+    click(w.超级按钮6);
+    EXPECT_EQ(totals(), (Rows{{"JH0001", "5000"}, {"JH0002", "0"}, {"JH0012", "0"}}));
+  }
 }
 
 TEST_F(OutboundModifyTest, ADeletionThatFailsKeepsTicketAndTotal) {
