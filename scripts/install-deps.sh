@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libcrypt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei qt6-translations-l10n poppler-utils locales
-  xvfb xauth
+  xvfb xauth x11-utils
 )
 
 if [ "$(id -u)" -eq 0 ]; then
