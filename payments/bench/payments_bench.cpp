@@ -139,7 +139,8 @@ void BM_ShowPaymentPage_FilteredByPayee(benchmark::State& state) {
 // The same seller by a line column.
 void BM_ShowPaymentPage_FilteredByName(benchmark::State& state) { show_page(state, 1, {"姓名", "等于", "售粮人7"}); }
 
-// The Part's statements on the view, for comparison.
+// The same pages read through the payment view (RecordsPlan::View), for
+// comparison.
 void view_page(benchmark::State& state, long long page) {
   db::Connection& db = records_bench().station.database;
   for (auto _ : state) {
