@@ -228,7 +228,7 @@ TEST_F(OutboundModifyTest, TheCarrierAndThePlanComeFromTheirLists) {
   EXPECT_EQ(w.编辑框计划号->text_utf8(), "jh0002") << "the box keeps its text";
   EXPECT_EQ(w.编辑框合同号->text_utf8(), "HT-2024-002");
   EXPECT_EQ(w.编辑框发货单位->text_utf8(), "五常分库");
-  EXPECT_EQ(w.编辑框收货单位->text_utf8(), "北大荒粮食集团");
+  EXPECT_EQ(w.编辑框收货单位->text_utf8(), "青禾原粮食集团");
   EXPECT_EQ(w.编辑框发货地点->text_utf8(), "五常市");
   EXPECT_EQ(w.编辑框收货地点->text_utf8(), "哈尔滨市");
   EXPECT_EQ(w.编辑框品名->text_utf8(), "大豆");

@@ -28,7 +28,7 @@ store::TicketForm tare_form(const std::string& plate) {
   f.plan_number = "JH0001";
   f.contract_number = "HT-合同";  // not written by the weighing saves
   f.shipper = "测试粮库";
-  f.consignee = "中粮集团";
+  f.consignee = "远禾集团";
   f.ship_from_address = "五常";
   f.ship_to_address = "大连 '港'";
   f.variety = "玉米";
@@ -138,7 +138,7 @@ TEST_F(TicketStore, TheFirstWeighingStoresTheTareTicket) {
   EXPECT_EQ(rows("SELECT 单号, 计划号, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品名, 日期, 皮重, 单价, 出货仓位, "
                  "承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, 运价率, 检斤状态, 手工标志, 修改标志, "
                  "typeof(毛重), typeof(净重), typeof(金额), typeof(日期) FROM 检斤出库单"),
-            (Rows{{"CK00001", "JH0001", "", "测试粮库", "中粮集团", "五常", "大连 '港'", "玉米", "2024年3月5日 8:07:09",
+            (Rows{{"CK00001", "JH0001", "", "测试粮库", "远禾集团", "五常", "大连 '港'", "玉米", "2024年3月5日 8:07:09",
                    "15000", "1.2345", "k-1", "顺达运输", "张师傅", "131", "黑A12345", "", "0", "0", "1", "真", "假",
                    "null", "null", "null", "text"}}));
   EXPECT_EQ(totals(), (Rows{{"JH0001", "5000"}, {"JH0002", "0"}, {"", "7"}})) << "the tare counts for no plan";
