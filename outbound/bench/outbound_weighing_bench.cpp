@@ -212,6 +212,5 @@ BENCHMARK(BM_SaveGross)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   text::pin_local_time_zone();
-  return bench::run_with_application(
-      argc, argv, [](QApplication& app) { ui::install_station_style(app); }, [] { g_station.reset(); });
+  return bench::run_with_application(argc, argv, {}, [] { g_station.reset(); });
 }
