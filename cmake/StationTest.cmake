@@ -8,7 +8,8 @@
 # station_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
 #   One Google Benchmark binary; STATION_BENCH_DIR names the build tree's
 #   bench-data, where its large files are built once and kept
-#   (testing/bench_data.h).
+#   (testing/bench_data.h). Each links the shell for its main, which starts
+#   as the program does (testing/bench_main.h).
 
 function(station_tests_folder dir)
   if(STATION_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
@@ -34,7 +35,7 @@ endfunction()
 function(station_add_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark station_shell Qt6::Widgets ${B_LIBS})
   target_compile_definitions(${name} PRIVATE STATION_BENCH_DIR="${CMAKE_BINARY_DIR}/bench-data")
   if(NOT TARGET benchmarks)
     add_custom_target(benchmarks)

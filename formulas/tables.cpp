@@ -144,6 +144,14 @@ GradePrices grade_prices_of(std::string_view text) {
   return grades;
 }
 
+std::optional<int> first_grade_not_a_number(const GradePrices& pieces) {
+  for (int i = 0; i < kGradeCount; ++i) {
+    const std::string& piece = pieces[static_cast<std::size_t>(i)];
+    if (!piece.empty() && !text::parse_number(piece)) return i;
+  }
+  return std::nullopt;
+}
+
 std::string propose_variety_code(std::string_view last_code) {
   // A long code typed by hand reads as the largest whole number; its
   // successor is counted without overflowing.
@@ -455,6 +463,7 @@ bool delete_formula(db::Connection& db, long long id) {
 
 AmountSaveResult save_amount_formula(db::Connection& db, std::string_view variety_code,
                                      std::string_view formula, std::string_view decimals) {
+  if (formula.empty()) return AmountSaveResult::no_formula;
   bool exists = false;
   for_each_row(db, "SELECT id FROM 参数计算表 WHERE 品种编号 = ? AND 类型 = 4", {variety_code},
                [&](int) { exists = true; });

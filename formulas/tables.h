@@ -59,6 +59,12 @@ std::vector<std::string> split_grade_prices(std::string_view text);
 // The same pieces spread over the ten grades; the missing ones are empty.
 GradePrices grade_prices_of(std::string_view text);
 
+// The first grade (0 for 一等) whose text is neither empty nor a number read
+// by text::parse_number; nullopt when every grade is one or the other. Such
+// a text must not be stored: a ";" in it would shift the later grades, and
+// anything else that is no number prices its grade at 0.
+std::optional<int> first_grade_not_a_number(const GradePrices& pieces);
+
 // The code proposed for a new variety from the last listed code (empty for an
 // empty list): its whole-number value + 1, "00" in front, the last two
 // characters. "07" gives "08", "99" "00", "" and texts that are no number "01".
@@ -287,10 +293,12 @@ bool insert_formula(db::Connection& db, const FormulaEntry& entry);
 bool update_formula(db::Connection& db, long long id, const FormulaEntry& entry);
 bool delete_formula(db::Connection& db, long long id);
 
-enum class AmountSaveResult { inserted, updated, insert_failed, update_failed };
+enum class AmountSaveResult { inserted, updated, insert_failed, update_failed, no_formula };
 
 // Inserts the variety's amount formula when it has none, else rewrites 公式
-// and 保留位数 of its 类型 4 rows. `decimals` is the typed text.
+// and 保留位数 of its 类型 4 rows. `decimals` is the typed text. An empty
+// formula is no_formula and stores nothing: every later ticket of the
+// variety would fail its amount step.
 AmountSaveResult save_amount_formula(db::Connection& db, std::string_view variety_code,
                                      std::string_view formula, std::string_view decimals);
 

@@ -424,6 +424,15 @@ std::optional<db::Param> number_param(const std::string& box) {
   return db::Param(*value);
 }
 
+// A net box's text as the ticket stores it: whole kilograms, the fraction
+// cut off. The plan's 完成数量 moves by this same value, so it stays the sum
+// of what its complete tickets hold.
+std::optional<long long> stored_net(const std::string& box) {
+  const std::optional<double> value = text::parse_number(box);
+  if (!value) return std::nullopt;
+  return whole_kilograms(*value);
+}
+
 std::optional<db::Param> amount_param(const std::string& box) {
   const std::optional<double> value = text::parse_number(box);
   if (!value) return std::nullopt;
@@ -518,18 +527,18 @@ TicketSave save_gross(db::Connection& db, long long id, const TicketForm& form, 
   TicketSave failed = TicketSave::kTicketFailed;
   const db::TransactionResult result = db::run_in_transaction(db, [&] {
     const std::optional<db::Param> gross = number_param(form.gross);
-    const std::optional<db::Param> net = number_param(form.net);
+    const std::optional<long long> net = stored_net(form.net);
     const std::optional<db::Param> price = number_param(form.price);
     const std::optional<db::Param> amount = amount_param(form.amount);
     if (!gross || !net || !price || !amount) return false;
     if (!execute_one(db, kCompleteTicketStatement,
                      {form.plan_number, form.shipper, form.consignee, form.ship_from_address, form.ship_to_address,
-                      form.variety, text::now(), *gross, *net, *price, *amount, form.storage_place, form.carrier,
-                      form.driver, form.driver_phone, manual, id})) {
+                      form.variety, text::now(), *gross, static_cast<double>(*net), *price, *amount,
+                      form.storage_place, form.carrier, form.driver, form.driver_phone, manual, id})) {
       return false;
     }
     failed = TicketSave::kPlanFailed;
-    return add_to_plan(db, form.plan_number, *text::parse_number(form.net));
+    return add_to_plan(db, form.plan_number, static_cast<double>(*net));
   });
   return saved_or_failed(result, failed);
 }
@@ -547,19 +556,20 @@ TicketSave save_correction(db::Connection& db, const LoadedTicket& loaded, const
     db::Params params{form.plan_number, form.contract_number, form.shipper, form.ship_from_address, form.consignee,
                       form.ship_to_address, form.variety, text::now(), *tare, *price, form.storage_place,
                       form.carrier, form.driver, form.driver_phone, form.plate};
+    std::optional<long long> net;
     if (complete) {
       const std::optional<db::Param> gross = number_param(form.gross);
-      const std::optional<db::Param> net = number_param(form.net);
+      net = stored_net(form.net);
       const std::optional<db::Param> amount = amount_param(form.amount);
       if (!gross || !net || !amount) return false;
-      params.insert(params.end(), {*gross, *net, *amount});
+      params.insert(params.end(), {*gross, static_cast<double>(*net), *amount});
     }
     params.insert(params.end(), {loaded.id, loaded.state});
     if (!execute_one(db, complete ? kCorrectCompleteTicketStatement : kCorrectTicketStatement, params)) return false;
     if (!complete) return true;
     failed = TicketSave::kPlanFailed;
     return add_to_plan(db, loaded.plan_number, -static_cast<double>(loaded.net)) &&
-           add_to_plan(db, form.plan_number, *text::parse_number(form.net));
+           add_to_plan(db, form.plan_number, static_cast<double>(*net));
   });
   return saved_or_failed(result, failed);
 }

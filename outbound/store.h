@@ -131,7 +131,7 @@ struct TicketForm {
   std::string variety;            // 编辑框品名
   std::string gross;              // 编辑框毛重
   std::string tare;               // 编辑框皮重
-  std::string net;                // 编辑框数量
+  std::string net;                // 编辑框数量, stored in whole kilograms
   std::string price;              // 编辑框单价
   std::string amount;             // 编辑框金额, stored in whole cents
   std::string storage_place;      // 编辑框货位
@@ -155,7 +155,7 @@ std::optional<long long> save_tare(db::Connection& db, const std::string& ticket
 // The second weighing, one transaction: the pending ticket `id`, which must
 // still be in state 1, gets the gross, the net, the amount and the texts of
 // the form (合同号, 车号 and 皮重 stay as they are; 车型 empty, 日期 now, state
-// 2); then the net is added to 完成数量 of the plans of the form's number
+// 2); then the net as stored is added to 完成数量 of the plans of the form's number
 // (none when it is empty). kTicketFailed also when no row was changed (the
 // ticket was deleted or completed meanwhile).
 TicketSave save_gross(db::Connection& db, long long id, const TicketForm& form, bool manual);

@@ -3,6 +3,7 @@
 // plus evaluation from a ticket's variable list.
 #include "formulas/expression.h"
 #include "formulas/variables.h"
+#include "testing/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,12 @@ const std::vector<std::string>& substituted_formulas() {
   return f;
 }
 
+// A formula the evaluator refuses would time its error path.
+void check_evaluates(benchmark::State& state, const std::string& text) {
+  const formulas::ExpressionResult result = formulas::evaluate_expression(text);
+  if (!result.ok) state.SkipWithError(("\"" + text + "\" does not evaluate: " + result.error).c_str());
+}
+
 void BM_EvaluateTicketFormulas(benchmark::State& state) {
   const auto& formulas_ = substituted_formulas();
   std::size_t i = 0;
@@ -33,6 +40,7 @@ void BM_EvaluateTicketFormulas(benchmark::State& state) {
     if (++i == formulas_.size()) i = 0;
   }
   state.SetItemsProcessed(state.iterations());
+  for (const std::string& text : formulas_) check_evaluates(state, text);
 }
 BENCHMARK(BM_EvaluateTicketFormulas);
 
@@ -61,6 +69,9 @@ void BM_SubstituteAndEvaluate(benchmark::State& state) {
     if (++i == formulas_.size()) i = 0;
   }
   state.SetItemsProcessed(state.iterations());
+  for (const std::string& formula : formulas_) {
+    check_evaluates(state, formulas::substitute_parameter_names(formula, list, nullptr));
+  }
 }
 BENCHMARK(BM_SubstituteAndEvaluate);
 
@@ -69,9 +80,10 @@ void BM_EvaluateWithChineseText(benchmark::State& state) {
   const std::string text = "(水分14.5-14)*1.5*10000/100";
   for (auto _ : state) benchmark::DoNotOptimize(formulas::evaluate_expression(text));
   state.SetItemsProcessed(state.iterations());
+  check_evaluates(state, text);
 }
 BENCHMARK(BM_EvaluateWithChineseText);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_with_application(argc, argv); }

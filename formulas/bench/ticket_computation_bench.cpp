@@ -13,6 +13,7 @@
 #include "formulas/ticket_computation.h"
 #include "platform/db/connection.h"
 #include "platform/db/setup.h"
+#include "testing/bench_main.h"
 
 namespace {
 
@@ -114,4 +115,4 @@ BENCHMARK(BM_PriceStepAndComputeTicket)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_with_application(argc, argv); }

@@ -338,6 +338,33 @@ TEST_F(FormulaEditorTest, TheAmountFormulaIsInsertedOnceThenUpdated) {
   EXPECT_EQ(query("SELECT 保留位数 FROM 参数计算表 WHERE 类型 = 4"), (Rows{{"0"}}));
 }
 
+// An empty amount formula would fail the amount step of every later ticket
+// of the variety: it is refused as the deduction pages refuse theirs, with
+// nothing stored and the page as it was drawn.
+TEST_F(FormulaEditorTest, AnEmptyAmountFormulaIsRefusedAndNothingStored) {
+  open();
+  show_page(kAmount);
+  ASSERT_TRUE(editor->单选框3->isChecked()) << "no amount row yet: the free formula, empty";
+  ASSERT_EQ(text_of(editor->编辑框6), "");
+  type_text(editor->编辑框7, "2");
+  dialogs.expect_message("没有公式可保存").title("");
+  click(editor->按钮17);
+  EXPECT_EQ(stored("类型 = 4"), Rows{});
+  EXPECT_EQ(list(kAmount)->rowCount(), 0);
+  EXPECT_TRUE(editor->单选框3->isChecked());
+  EXPECT_EQ(text_of(editor->编辑框6), "");
+  EXPECT_EQ(text_of(editor->编辑框7), "2");
+
+  // A stored formula emptied in the box is not overwritten either.
+  retype(editor->编辑框6, "[结算单价]*[净重]-[扣款]");
+  click(editor->按钮17);
+  retype(editor->编辑框6, "");
+  retype(editor->编辑框7, "1");
+  dialogs.expect_message("没有公式可保存");
+  click(editor->按钮17);
+  EXPECT_EQ(query("SELECT 公式, 保留位数 FROM 参数计算表 WHERE 类型 = 4"), (Rows{{"[结算单价]*[净重]-[扣款]", "2"}}));
+}
+
 TEST_F(FormulaEditorTest, TheAmountPageShowsTheStoredFormula) {
   struct Case {
     const char* formula;

@@ -56,6 +56,28 @@ TEST(GradePrices, MissingGradesAreEmpty) {
   for (std::size_t i = 2; i < grades.size(); ++i) EXPECT_EQ(grades[i], "") << i;
 }
 
+TEST(GradePrices, TheFirstGradeThatIsNeitherEmptyNorANumberIsNamed) {
+  struct Case {
+    t::GradePrices grades;
+    std::optional<int> wrong;
+  };
+  const std::vector<Case> cases = {
+      {t::GradePrices{}, std::nullopt},
+      {{"2.4", "2.3", "", "-1", ".5", "2.", " 2.1 ", "", "", "0"}, std::nullopt},
+      {{"2.4;9", "2.3"}, 0},  // the list's own separator
+      {{"2.4", "", "一"}, 2},
+      {{"2.4", "2.3", "2.2", "", "", "", "", "", "", "1,5"}, 9},
+      {{"", "abc", "x"}, 1},
+      {{"", "1e3"}, 1},
+      {{" "}, 0},
+      {{"2.4", ";"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(t::join_grade_prices(c.grades));
+    EXPECT_EQ(t::first_grade_not_a_number(c.grades), c.wrong);
+  }
+}
+
 struct CodeCase {
   std::string last;
   std::string proposed;
@@ -571,10 +593,13 @@ TEST_F(TablesTest, FormulaModifyAndDeleteByIdAndBadNumbers) {
 TEST_F(TablesTest, AmountFormulaIsInsertedOnceThenUpdated) {
   seed();
   EXPECT_FALSE(t::amount_formula_by_code(db_, "01"));
+  EXPECT_EQ(t::save_amount_formula(db_, "01", "", "2"), t::AmountSaveResult::no_formula);
+  EXPECT_FALSE(t::amount_formula_by_code(db_, "01")) << "an empty formula is not stored";
   EXPECT_EQ(t::save_amount_formula(db_, "01", "[结算单价]*[净重]", ""), t::AmountSaveResult::insert_failed);
   EXPECT_EQ(t::save_amount_formula(db_, "01", "[结算单价]*[净重]", "2"), t::AmountSaveResult::inserted);
   EXPECT_EQ(t::save_amount_formula(db_, "01", "[结算单价]*[扣后净重]", "1"), t::AmountSaveResult::updated);
   EXPECT_EQ(t::save_amount_formula(db_, "01", "[结算单价]*[净重]", "x"), t::AmountSaveResult::update_failed);
+  EXPECT_EQ(t::save_amount_formula(db_, "01", "", "3"), t::AmountSaveResult::no_formula);
 
   EXPECT_EQ(rows("SELECT 品种编号, 参数编号, 类型, 公式, 保留位数 FROM 参数计算表 WHERE 类型 = 4"),
             (Rows{{"01", "00", "4", "[结算单价]*[扣后净重]", "1"}}));

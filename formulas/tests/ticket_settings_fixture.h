@@ -53,6 +53,14 @@ class TicketSettingsTest : public ::testing::Test {
   }
   void amount_formula(const std::string& formula, const std::string& decimals = "2",
                       const std::string& variety = "01") {
+    if (formula.empty()) {
+      // A row the formula editor refuses to write, as a data file may still
+      // hold it.
+      ASSERT_TRUE(db_.execute("INSERT INTO 参数计算表 (品种编号, 参数编号, 类型, 公式, 保留位数) VALUES (?, '00', 4, '', ?)",
+                              {variety, decimals}))
+          << db_.last_error();
+      return;
+    }
     ASSERT_EQ(t::save_amount_formula(db_, variety, formula, decimals), t::AmountSaveResult::inserted);
   }
   // The grade prices of 玉米.

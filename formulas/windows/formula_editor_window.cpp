@@ -473,6 +473,9 @@ void FormulaEditorWindow::save_amount_formula() {
   }
   const std::string decimals = 编辑框7->text_utf8();
   switch (tables::save_amount_formula(station().database, formula_variety_code_, formula, decimals)) {
+    case tables::AmountSaveResult::no_formula:
+      message("没有公式可保存");
+      return;
     case tables::AmountSaveResult::insert_failed:
       message("新增金额计算公式失败!");
       break;

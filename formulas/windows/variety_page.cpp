@@ -216,6 +216,7 @@ void VarietyPage::save_variety() {
       message("输入的信息不完整！");
       return;
     }
+    if (!grade_prices_are_numbers(grades)) return;
     if (!tables::insert_variety(station_.database, e, with_yard_rate_)) {
       message("添加记录失败");
       return;
@@ -227,6 +228,7 @@ void VarietyPage::save_variety() {
     return;
   }
 
+  if (!grade_prices_are_numbers(grades)) return;
   // The row edited is the one selected; without one there is nothing to
   // update.
   const int row = selected_row();
@@ -239,6 +241,13 @@ void VarietyPage::save_variety() {
   message("品种数据已修改");
   超级列表框_品种->set_cell(row, 0, e.code);
   超级列表框_品种->set_cell(row, 1, e.name);
+}
+
+bool VarietyPage::grade_prices_are_numbers(const tables::GradePrices& grades) {
+  const std::optional<int> wrong = tables::first_grade_not_a_number(grades);
+  if (!wrong) return true;
+  message(std::string(kGradeCaptions[*wrong]) + "单价输入有误：只能是数字或留空");
+  return false;
 }
 
 void VarietyPage::delete_variety() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formulas/tables.h"
 #include "formulas/windows/variety_parameters_window.h"
 #include "platform/ui/controls.h"
 #include "shell/windows/system_settings_window.h"
@@ -70,6 +71,8 @@ class VarietyPage : public shell::SettingsPage {
   int selected_row() const { return 超级列表框_品种->selected_row(); }
   void clear_form();
   void message(const std::string& text);
+  // Says which grade holds a text that is no number; false then.
+  bool grade_prices_are_numbers(const tables::GradePrices& grades);
 
   shell::Station& station_;
   QWidget& page_;

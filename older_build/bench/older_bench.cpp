@@ -22,6 +22,7 @@
 #include "older_build/ticket_numbering.h"
 #include "platform/db/connection.h"
 #include "testing/bench_data.h"
+#include "testing/bench_main.h"
 
 namespace {
 
@@ -121,4 +122,4 @@ BENCHMARK(BM_OlderProposalAfterAMillionOlderProposals)->Unit(benchmark::kMillise
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_with_application(argc, argv); }

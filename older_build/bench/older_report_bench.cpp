@@ -139,7 +139,4 @@ BENCHMARK(BM_OlderDayUngrouped)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  text::pin_local_time_zone();
-  return bench::run_with_application(argc, argv, [](QApplication&) { shell::datafile::install_station_views(); });
-}
+int main(int argc, char** argv) { return bench::run_with_application(argc, argv); }

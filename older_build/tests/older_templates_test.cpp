@@ -49,8 +49,8 @@ class OlderOutboundTemplateTest : public BuildsTest {
     install_templates(folder, true);
     ticket("CK001", "黑A1", "东风米业", "松江路1号", "玉米", 20000, 2.1, 2);
     ticket("CK002", "黑A2", "东风米业", "松江路1号", "大豆", 10000, 4.25, 2);
-    ticket("CK003", "黑A3", "南岗粮贸", "红旗街8号", "玉米", 15000, 2.1, 2);
-    ticket("CK004", "黑A4", "南岗粮贸", "红旗街8号", "玉米", 0, 0, 1);  // weighed once
+    ticket("CK003", "黑A3", "北坡粮贸", "红旗街8号", "玉米", 15000, 2.1, 2);
+    ticket("CK004", "黑A4", "北坡粮贸", "红旗街8号", "玉米", 0, 0, 1);  // weighed once
     ASSERT_TRUE(report.load(path("表格/出库统计报表.grf"))) << report.load_error();
     report.set_connection(station.report_connection_string());
     report.set_print_output_file(path("出库统计.pdf"));
@@ -94,7 +94,7 @@ TEST_P(OlderOutboundTemplateTest, TheCompletedTicketsRowByRowWithoutGroups) {
                            "单号 日期 车号 收货单位 品名 净重 单价 金额",
                            "CK001 2024-03-05 黑A1 东风米业 玉米 20000 2.1000 42000.00",
                            "CK002 2024-03-05 黑A2 东风米业 大豆 10000 4.2500 42500.00",
-                           "CK003 2024-03-05 黑A3 南岗粮贸 玉米 15000 2.1000 31500.00",
+                           "CK003 2024-03-05 黑A3 北坡粮贸 玉米 15000 2.1000 31500.00",
                            "合计 共3车 45000 116000.00",
                            "第1页 共1页"}));
 }
@@ -108,7 +108,7 @@ TEST_P(OlderOutboundTemplateTest, GroupedByVarietyWithCountsAndSums) {
                                       "小计 共1车 10000 42500.00",
                                       "品名：玉米",
                                       "CK001 2024-03-05 黑A1 东风米业 玉米 20000 2.1000 42000.00",
-                                      "CK003 2024-03-05 黑A3 南岗粮贸 玉米 15000 2.1000 31500.00",
+                                      "CK003 2024-03-05 黑A3 北坡粮贸 玉米 15000 2.1000 31500.00",
                                       "小计 共2车 35000 73500.00",
                                       "合计 共3车 45000 116000.00"}));
 }

@@ -35,13 +35,13 @@ class OlderStatisticsTest : public OutboundReportTest, public ::testing::WithPar
     OutboundRow a{"CK001", at(3, 5, 8), "东风面粉厂", "玉米", 20000, 2.1};
     a.plate = "黑A1";
     a.plan = "JH0002";
-    OutboundRow b{"CK002", at(3, 5, 9), "中粮大连", "大豆", 10000, 4.25};
+    OutboundRow b{"CK002", at(3, 5, 9), "远禾大连", "大豆", 10000, 4.25};
     b.plate = "黑A2";
     b.plan = "JH0001";
     OutboundRow c{"CK003", at(3, 5, 10), "东风面粉厂", "玉米", 15000, 2.1};
     c.plate = "黑A3";
     c.plan = "JH0001";
-    OutboundRow pending{"CK004", at(3, 5, 11), "中粮大连", "玉米", 5000, 2.1};
+    OutboundRow pending{"CK004", at(3, 5, 11), "远禾大连", "玉米", 5000, 2.1};
     pending.state = 1;
     for (const OutboundRow& row : {a, b, c, pending, OutboundRow{"CK005", at(3, 4, 9)}}) add_ticket(row);
     report().set_print_output_file(path("统计.pdf"));
@@ -144,7 +144,7 @@ TEST_P(OlderGroupingTest, TickedUntickedAndRegrouped) {
   EXPECT_EQ(report().parameter("单位名称"), kUnitName);
   EXPECT_EQ(row_kinds(w), "HRFHRRFT");
   EXPECT_EQ(printed_rows(), (std::vector<std::string>{"品名：大豆",
-                                                      "CK002 2024-03-05 黑A2 中粮大连 大豆 10000 4.2500 42500.00",
+                                                      "CK002 2024-03-05 黑A2 远禾大连 大豆 10000 4.2500 42500.00",
                                                       "小计 共1车 10000 42500.00",
                                                       "品名：玉米",
                                                       "CK001 2024-03-05 黑A1 东风面粉厂 玉米 20000 2.1000 42000.00",
@@ -160,7 +160,7 @@ TEST_P(OlderGroupingTest, TickedUntickedAndRegrouped) {
   expect_grouping("");
   EXPECT_EQ(row_kinds(w), "RRRT");
   EXPECT_EQ(printed_rows(), (std::vector<std::string>{"CK001 2024-03-05 黑A1 东风面粉厂 玉米 20000 2.1000 42000.00",
-                                                      "CK002 2024-03-05 黑A2 中粮大连 大豆 10000 4.2500 42500.00",
+                                                      "CK002 2024-03-05 黑A2 远禾大连 大豆 10000 4.2500 42500.00",
                                                       "CK003 2024-03-05 黑A3 东风面粉厂 玉米 15000 2.1000 31500.00",
                                                       "合计 共3车 45000 116000.00"}));
 

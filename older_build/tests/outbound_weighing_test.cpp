@@ -125,7 +125,7 @@ TEST_P(OutboundButtonsTest, AListOpenedByAButtonWritesIntoItsOwnBoxOnly) {
   choose_item(w.列表框, "JH0002");
   settle();
   EXPECT_EQ(w.编辑框计划号->text_utf8(), "JH0002");
-  EXPECT_EQ(w.编辑框收货单位->text_utf8(), "北大荒粮食集团");
+  EXPECT_EQ(w.编辑框收货单位->text_utf8(), "青禾原粮食集团");
   EXPECT_EQ(w.编辑框品名->text_utf8(), "大豆");
   EXPECT_EQ(w.编辑框车号->text_utf8(), "黑A12345");
   EXPECT_EQ(focus_name(), "编辑框货位");

@@ -93,7 +93,7 @@ TEST_P(OutboundPageRenderTest, TheOlderOutboundStatisticsPage) {
   for (int i = 1; i <= 6; ++i)
     execute("INSERT INTO 检斤出库单 (单号, 收货单位, 收货地址, 品名, 日期, 净重, 单价, 金额, 车号, 检斤状态) "
             "VALUES (?, ?, '松江路1号', ?, ?, ?, 2.1, ?, ?, 2)",
-            {"CK00" + std::to_string(i), i % 2 ? "东风米业" : "南岗粮贸", i < 4 ? "玉米" : "大豆", at(3, 5, 8 + i),
+            {"CK00" + std::to_string(i), i % 2 ? "东风米业" : "北坡粮贸", i < 4 ? "玉米" : "大豆", at(3, 5, 8 + i),
              10000.0 + i, (10000.0 + i) * 2.1, "黑A" + std::to_string(i)});
   report::Report r;
   ASSERT_TRUE(r.load(path("表格/出库统计报表.grf"))) << r.load_error();
@@ -125,7 +125,7 @@ TEST_P(OutboundPageRenderTest, TheOlderOutboundReportWindow) {
   for (int i = 1; i <= 6; ++i)
     execute("INSERT INTO 检斤出库单 (单号, 收货单位, 收货地址, 品名, 日期, 净重, 单价, 金额, 车号, 检斤状态) "
             "VALUES (?, ?, '松江路1号', ?, ?, ?, 2.1, ?, ?, 2)",
-            {"CK00" + std::to_string(i), i % 2 ? "东风米业" : "南岗粮贸", i % 3 ? "玉米" : "大豆", at(3, 5, 8 + i),
+            {"CK00" + std::to_string(i), i % 2 ? "东风米业" : "北坡粮贸", i % 3 ? "玉米" : "大豆", at(3, 5, 8 + i),
              10000.0 + i, (10000.0 + i) * 2.1, "黑A" + std::to_string(i)});
   outbound::OutboundReportWindow window(station);
   show(window);

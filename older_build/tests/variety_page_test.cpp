@@ -142,6 +142,47 @@ TEST_P(VarietyPageTest, AVarietyWhoseTemplateWasRemoved) {
   EXPECT_EQ(query("SELECT 票据模板 FROM 品种表 WHERE 品种编号 = '02'"), (Rows{{older() ? "玉米.grf" : ""}}));
 }
 
+// A grade box holding a text that is no number is refused before anything is
+// stored, on a new variety and on an existing one: a ";" would shift the
+// later grades (grade 2 priced at what was typed after it), any other text
+// price its grade at 0. Empty boxes and numbers are stored as typed.
+TEST_P(VarietyPageTest, AGradeBoxHoldingNoNumberIsRefusedAndNothingStored) {
+  add_variety("01", "玉米", 2, "2.4;2.3", "玉米.grf", 0);
+  const Rows before = query("SELECT * FROM 品种表");
+  struct Case {
+    int grade;
+    const char* text;
+    const char* message;
+  };
+  const std::vector<Case> cases = {{0, "2.4;9", "一等单价输入有误：只能是数字或留空"},
+                                   {2, "二块", "三等单价输入有误：只能是数字或留空"},
+                                   {9, "1,5", "十等单价输入有误：只能是数字或留空"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    open();
+    retype(page->grade_boxes[static_cast<std::size_t>(c.grade)], c.text);
+    dialogs.expect_message(c.message).title("");
+    click(page->按钮_品种_保存);
+    EXPECT_EQ(query("SELECT * FROM 品种表"), before) << "the existing variety";
+
+    click(page->按钮_品种_添加);
+    type_text(page->编辑框_品名, "大豆");
+    select_item(page->组合框_定价方案, "公式定价");
+    retype(page->grade_boxes[static_cast<std::size_t>(c.grade)], c.text);
+    dialogs.expect_message(c.message).title("");
+    click(page->按钮_品种_保存);
+    EXPECT_EQ(query("SELECT * FROM 品种表"), before) << "a new variety";
+  }
+
+  open();
+  retype(page->grade_boxes[0], "2.5");
+  retype(page->grade_boxes[1], "");
+  retype(page->grade_boxes[2], "-0.5");
+  dialogs.expect_message("品种数据已修改");
+  click(page->按钮_品种_保存);
+  EXPECT_EQ(query("SELECT 等级单价 FROM 品种表"), (Rows{{"2.5;;-0.5;;;;;;;"}}));
+}
+
 STATION_FOR_BOTH_BUILDS(VarietyPageTest);
 
 }  // namespace

@@ -3,8 +3,8 @@
 // of 500 units, the exact lookup by number or plate, and the contains search.
 //
 // The file is built once and kept in the build folder (STATION_BENCH_DIR).
-// The time zone is pinned as the program pins it; run with TZ unset and
-// STATION_BENCH_UNPINNED=1 to see the cost of an unpinned one.
+// It starts as the program starts (testing/bench_main.h); run with TZ unset
+// and STATION_BENCH_UNPINNED=1 to see the cost of an unpinned time zone.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -17,6 +17,7 @@
 #include "platform/db/connection.h"
 #include "platform/text/text.h"
 #include "testing/bench_data.h"
+#include "testing/bench_main.h"
 
 namespace {
 
@@ -42,10 +43,15 @@ db::Connection& connection() {
   return c;
 }
 
+// The cache loaded once, with every one of its `entries` (else the run ends:
+// a search of an empty cache measures nothing).
 template <class Cache>
-const Cache& loaded() {
+const Cache& loaded(std::size_t entries) {
   static Cache cache;
-  if (cache.empty() && !outbound::reload(cache, connection())) std::exit(1);
+  if (cache.empty() && (!outbound::reload(cache, connection()) || cache.size() != entries)) {
+    std::fprintf(stderr, "the cache did not load its %zu entries\n", entries);
+    std::exit(1);
+  }
   return cache;
 }
 
@@ -81,7 +87,7 @@ void BM_LoadVehicleCache(benchmark::State& state) {
 BENCHMARK(BM_LoadVehicleCache)->Unit(benchmark::kMillisecond);
 
 void BM_PlanExactLookup(benchmark::State& state) {
-  const outbound::PlanCache& cache = loaded<outbound::PlanCache>();
+  const outbound::PlanCache& cache = loaded<outbound::PlanCache>(kPlans);
   Keys keys;
   long long found = 0;
   for (auto _ : state) {
@@ -95,7 +101,7 @@ void BM_PlanExactLookup(benchmark::State& state) {
 BENCHMARK(BM_PlanExactLookup);
 
 void BM_VehicleExactLookup(benchmark::State& state) {
-  const outbound::VehicleCache& cache = loaded<outbound::VehicleCache>();
+  const outbound::VehicleCache& cache = loaded<outbound::VehicleCache>(kVehicles);
   Keys keys;
   long long found = 0;
   for (auto _ : state) {
@@ -109,9 +115,10 @@ void BM_VehicleExactLookup(benchmark::State& state) {
 BENCHMARK(BM_VehicleExactLookup);
 
 // The search at one key: a short text typed so far, matching many entries
-// ("JH00", "黑A"), a few ("1234", "01234"), or none.
-void BM_PlanContains(benchmark::State& state, const char* text) {
-  const outbound::PlanCache& cache = loaded<outbound::PlanCache>();
+// ("JH00", "黑A"), a few ("1234", "01234"), or none; `expected` is how many
+// the file has.
+void BM_PlanContains(benchmark::State& state, const char* text, std::size_t expected) {
+  const outbound::PlanCache& cache = loaded<outbound::PlanCache>(kPlans);
   std::size_t matches = 0;
   for (auto _ : state) {
     auto found = cache.containing(text);
@@ -119,14 +126,15 @@ void BM_PlanContains(benchmark::State& state, const char* text) {
     benchmark::DoNotOptimize(found.data());
   }
   state.counters["matches"] = static_cast<double>(matches);
+  if (matches != expected) state.SkipWithError("not the plans that hold the text");
 }
-BENCHMARK_CAPTURE(BM_PlanContains, many, "JH00");
-BENCHMARK_CAPTURE(BM_PlanContains, few, "1234");
-BENCHMARK_CAPTURE(BM_PlanContains, none, "XX");
-BENCHMARK_CAPTURE(BM_PlanContains, empty, "");
+BENCHMARK_CAPTURE(BM_PlanContains, many, "JH00", 100);  // JH0000 ... JH0099
+BENCHMARK_CAPTURE(BM_PlanContains, few, "1234", 1);
+BENCHMARK_CAPTURE(BM_PlanContains, none, "XX", 0);
+BENCHMARK_CAPTURE(BM_PlanContains, empty, "", outbound_bench::kPlans);
 
-void BM_VehicleContains(benchmark::State& state, const char* text) {
-  const outbound::VehicleCache& cache = loaded<outbound::VehicleCache>();
+void BM_VehicleContains(benchmark::State& state, const char* text, std::size_t expected) {
+  const outbound::VehicleCache& cache = loaded<outbound::VehicleCache>(kVehicles);
   std::size_t matches = 0;
   for (auto _ : state) {
     auto found = cache.containing(text);
@@ -134,19 +142,12 @@ void BM_VehicleContains(benchmark::State& state, const char* text) {
     benchmark::DoNotOptimize(found.data());
   }
   state.counters["matches"] = static_cast<double>(matches);
+  if (matches != expected) state.SkipWithError("not the vehicles whose plate holds the text");
 }
-BENCHMARK_CAPTURE(BM_VehicleContains, many, "黑A");
-BENCHMARK_CAPTURE(BM_VehicleContains, few, "01234");
-BENCHMARK_CAPTURE(BM_VehicleContains, none, "XX");
+BENCHMARK_CAPTURE(BM_VehicleContains, many, "黑A", outbound_bench::kVehicles / 8);  // every eighth plate
+BENCHMARK_CAPTURE(BM_VehicleContains, few, "01234", 1);
+BENCHMARK_CAPTURE(BM_VehicleContains, none, "XX", 0);
 
 }  // namespace
 
-// As the station program starts (each date read converts to local time).
-int main(int argc, char** argv) {
-  if (!std::getenv("STATION_BENCH_UNPINNED")) text::pin_local_time_zone();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::run_with_application(argc, argv); }

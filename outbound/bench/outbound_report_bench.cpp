@@ -18,14 +18,17 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "outbound/windows/outbound_query_window.h"
 #include "outbound/windows/outbound_report_group.h"
 #include "outbound/windows/outbound_report_window.h"
 #include "outbound/windows/outbound_ticket_detail_window.h"
+#include "platform/db/recordset.h"
 #include "platform/text/text.h"
 #include "shell/datafile.h"
 #include "shell/windows/station.h"
@@ -133,6 +136,13 @@ const std::string& station_folder() {
 // A station as after its start, on the 100,000-ticket file.
 struct BenchStation : bench::BenchStation {
   BenchStation() : bench::BenchStation(station_folder(), kPassword) {}
+
+  // The number a count statement gives, read before the clock runs to
+  // check what a benchmark showed; -1 when it fails.
+  long long count(const std::string& sql) {
+    db::Recordset row(station.database, sql);
+    return row.ok() && !row.eof() ? row.field(1).as_integer() : -1;
+  }
 };
 
 // "过虑查询" for the tickets of one month: from the click to the rows shown.
@@ -168,6 +178,11 @@ void BM_FilteredQueryOneMonthPending(benchmark::State& state) {
     w.repaint();
   }
   state.counters["rows"] = w.显示器->row_count();
+  const long long pending = s.count(
+      "SELECT count(*) FROM 检斤出库单 WHERE 检斤状态 = 1 AND 日期 >= '2023-10-01' AND 日期 < '2023-11-01'");
+  if (pending <= 0 || w.显示器->row_count() != pending || s.dialogs.messages) {
+    state.SkipWithError("not the month's pending tickets");
+  }
 }
 BENCHMARK(BM_FilteredQueryOneMonthPending)->Unit(benchmark::kMillisecond);
 
@@ -194,11 +209,24 @@ BENCHMARK(BM_AllTickets)->Arg(kTickets)->Unit(benchmark::kMillisecond)->Iteratio
 // A ticket's detail with its earlier state: the window made and drawn.
 void BM_TicketDetail(benchmark::State& state) {
   BenchStation s;
-  outbound::outbound_report_group(s.station).detail_outbound_no = "CK050006";
+  outbound::outbound_report_group(s.station).detail_outbound_no = "CK050006";  // edited once
+  std::vector<std::string> texts;
   for (auto _ : state) {
     outbound::OutboundTicketDetailWindow d(s.station);
     d.show();
     d.repaint();
+    texts = d.查询显示器1->data().header.page_texts(0);
+  }
+  // The ticket's texts, then the earlier states' 19 titles (修改时间 to 金额)
+  // and a row of cells under them for each state.
+  constexpr long long kHistoryColumns = 19;
+  const auto titles = std::find(texts.begin(), texts.end(), "修改时间");
+  const long long history_texts = texts.end() - titles;
+  const long long states = s.count("SELECT count(*) FROM 已改出库单 WHERE 单号 = 'CK050006'");
+  const report::Report& r = outbound::outbound_report_group(s.station).outbound_detail_report;
+  if (!r.query_error().empty() || texts.empty() || texts.front() != "出库单 CK050006" || states < 1 ||
+      history_texts != (1 + states) * kHistoryColumns || s.dialogs.messages) {
+    state.SkipWithError(("not the ticket with its earlier state: " + r.query_error()).c_str());
   }
 }
 BENCHMARK(BM_TicketDetail)->Unit(benchmark::kMillisecond);
@@ -242,12 +270,10 @@ void BM_StatisticsUpToTheLastDay(benchmark::State& state) {
     if (!r.export_pdf(pdf)) state.SkipWithError("PDF not written");
   }
   state.counters["rows"] = r.record_count();
+  if (r.record_count() != kConsignees * kVarieties || s.dialogs.messages) state.SkipWithError("not every group");
 }
 BENCHMARK(BM_StatisticsUpToTheLastDay)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  text::pin_local_time_zone();
-  return bench::run_with_application(argc, argv, [](QApplication&) { shell::datafile::install_station_views(); });
-}
+int main(int argc, char** argv) { return bench::run_with_application(argc, argv); }

@@ -50,7 +50,7 @@ const std::string& bench_file() {
         db,
         "INSERT INTO 检斤出库单 (单号, 计划号, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品名, 日期, 皮重, 毛重, "
         "净重, 单价, 金额, 出货仓位, 承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, 运价率, 检斤状态, 手工标志, "
-        "修改标志) VALUES (?, ?, '', '基准粮库', '中粮集团大连公司', '五常市拉林镇', '大连市中山区港湾街', '玉米', "
+        "修改标志) VALUES (?, ?, '', '基准粮库', '远禾集团大连公司', '五常市拉林镇', '大连市中山区港湾街', '玉米', "
         "'2024-03-05 08:00:00', 15000, ?, ?, 1.2345, ?, 'k-1', '运输单位1', '张师傅', '13100000001', ?, '', 0, 0, ?, "
         "0, 0)",
         "prepare ticket");
@@ -168,7 +168,7 @@ outbound::store::TicketForm form(const std::string& plate_text) {
   outbound::store::TicketForm f;
   f.plan_number = "JH0042";
   f.shipper = "基准粮库";
-  f.consignee = "中粮集团大连公司";
+  f.consignee = "远禾集团大连公司";
   f.ship_from_address = "五常市拉林镇";
   f.ship_to_address = "大连市中山区港湾街";
   f.variety = "玉米";
@@ -212,6 +212,5 @@ BENCHMARK(BM_SaveGross)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   text::pin_local_time_zone();
-  return bench::run_with_application(
-      argc, argv, [](QApplication& app) { ui::install_station_style(app); }, [] { g_station.reset(); });
+  return bench::run_with_application(argc, argv, {}, [] { g_station.reset(); });
 }

@@ -13,8 +13,8 @@ class CustomersWindowTest : public outbound_test::OutboundWindowTest {
   void SetUp() override {
     OutboundWindowTest::SetUp();
     execute("INSERT INTO 客户 (单位名称, 地址, 电话, 传真, 联系人1, 职务1, 电话1, 联系人2, 职务2, 电话2) VALUES "
-            "('中粮集团', '大连市, 中山区', '0411-1', '0411-2', '王五', '经理', '139', '赵六', '会计', '138')");
-    execute("INSERT INTO 客户 (单位名称) VALUES ('北大荒')");
+            "('远禾集团', '大连市, 中山区', '0411-1', '0411-2', '王五', '经理', '139', '赵六', '会计', '138')");
+    execute("INSERT INTO 客户 (单位名称) VALUES ('青禾原')");
   }
 
   std::vector<std::string> boxes(const CustomersWindow& w) {
@@ -39,7 +39,7 @@ class CustomersWindowTest : public outbound_test::OutboundWindowTest {
     EXPECT_EQ(read_only_and_default(w.联系2电话编辑框), !editing);
   }
 
-  const std::vector<std::string> first_customer{"中粮集团", "大连市, 中山区", "0411-1", "0411-2", "王五",
+  const std::vector<std::string> first_customer{"远禾集团", "大连市, 中山区", "0411-1", "0411-2", "王五",
                                                 "经理",     "139",           "赵六",   "会计",   "138"};
 };
 
@@ -51,13 +51,13 @@ TEST_F(CustomersWindowTest, OpensWithItsControlsAndShowsACustomerWithACommaWhole
   EXPECT_EQ(window.标签1->text().toStdString(), "客户列表：");
   EXPECT_EQ(window.标签2->text().toStdString(), "详细信息：");
   EXPECT_EQ(grid_captions(window.客户表格), (std::vector<std::string>{"ID 30", "单位名称 200"}));
-  EXPECT_EQ(grid_rows(window.客户表格), (Rows{{"1", "中粮集团"}, {"2", "北大荒"}}));
+  EXPECT_EQ(grid_rows(window.客户表格), (Rows{{"1", "远禾集团"}, {"2", "青禾原"}}));
   expect_mode(window, false);
 
   click_row(window.客户表格, 0);
   EXPECT_EQ(boxes(window), first_customer);
   click_row(window.客户表格, 1);
-  EXPECT_EQ(boxes(window), (std::vector<std::string>{"北大荒", "", "", "", "", "", "", "", "", ""}));
+  EXPECT_EQ(boxes(window), (std::vector<std::string>{"青禾原", "", "", "", "", "", "", "", "", ""}));
 
   // Saved again unchanged, the address keeps its comma.
   click_row(window.客户表格, 0);
@@ -89,16 +89,16 @@ TEST_F(CustomersWindowTest, AGridMoveWhileEditingLeavesTheBoxesAndTheSaveWritesT
   click_row(window.客户表格, 0);
   click(window.编辑客户按钮);
   window.单位名称编辑框->clear();
-  type_text(window.单位名称编辑框, "中粮集团大连公司");
+  type_text(window.单位名称编辑框, "远禾集团大连公司");
   click_row(window.客户表格, 1);
-  EXPECT_EQ(window.单位名称编辑框->text_utf8(), "中粮集团大连公司") << "the typed name stays";
+  EXPECT_EQ(window.单位名称编辑框->text_utf8(), "远禾集团大连公司") << "the typed name stays";
   EXPECT_EQ(window.单位地址编辑框->text_utf8(), "大连市, 中山区");
   click(window.保存客户按钮);
 
   const Rows rows = stored();
-  EXPECT_EQ(rows[0][1], "中粮集团大连公司");
-  EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "北大荒", "", "", "", "", "", "", "", "", ""}));
-  EXPECT_EQ(grid_rows(window.客户表格), (Rows{{"1", "中粮集团大连公司"}, {"2", "北大荒"}}));
+  EXPECT_EQ(rows[0][1], "远禾集团大连公司");
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "青禾原", "", "", "", "", "", "", "", "", ""}));
+  EXPECT_EQ(grid_rows(window.客户表格), (Rows{{"1", "远禾集团大连公司"}, {"2", "青禾原"}}));
   // The saved customer is the current and shown one.
   EXPECT_EQ(window.客户表格->selected_row(), 0);
   EXPECT_EQ(window.shown_customer_id(), 1);
@@ -112,17 +112,17 @@ TEST_F(CustomersWindowTest, ANewCustomerIsInsertedOnceThenEditedAndDeletedAsShow
   click(window.新建客户按钮);
   EXPECT_EQ(boxes(window), std::vector<std::string>(10, ""));
   expect_mode(window, true);
-  type_text(window.单位名称编辑框, "九三集团");
+  type_text(window.单位名称编辑框, "锦穗集团");
   press(Qt::Key_Return);
   EXPECT_EQ(QApplication::focusWidget(), window.单位地址编辑框) << "Enter moves on";
   type_text("哈尔滨, 香坊");
   click_row(window.客户表格, 0);
-  EXPECT_EQ(window.单位名称编辑框->text_utf8(), "九三集团");
+  EXPECT_EQ(window.单位名称编辑框->text_utf8(), "锦穗集团");
   click(window.保存客户按钮);
 
   EXPECT_EQ(query("SELECT ID, 单位名称, 地址 FROM 客户 ORDER BY ID"),
-            (Rows{{"1", "中粮集团", "大连市, 中山区"}, {"2", "北大荒", ""}, {"3", "九三集团", "哈尔滨, 香坊"}}));
-  EXPECT_EQ(grid_rows(window.客户表格).back(), (std::vector<std::string>{"3", "九三集团"}));
+            (Rows{{"1", "远禾集团", "大连市, 中山区"}, {"2", "青禾原", ""}, {"3", "锦穗集团", "哈尔滨, 香坊"}}));
+  EXPECT_EQ(grid_rows(window.客户表格).back(), (std::vector<std::string>{"3", "锦穗集团"}));
   EXPECT_EQ(window.客户表格->selected_row(), 2);
   EXPECT_EQ(window.shown_customer_id(), 3);
 
@@ -134,16 +134,16 @@ TEST_F(CustomersWindowTest, ANewCustomerIsInsertedOnceThenEditedAndDeletedAsShow
   click(window.保存客户按钮);
   EXPECT_EQ(query("SELECT ID, 传真 FROM 客户 WHERE 传真 <> ''"), (Rows{{"1", "0411-2"}, {"3", "0451-9"}}));
 
-  dialogs.expect_message("你确定要删除 九三集团 吗?").title("删除确认").buttons(ui::Buttons::OkCancel).icon(ui::Icon::Warning).answer(ui::kCancel);
+  dialogs.expect_message("你确定要删除 锦穗集团 吗?").title("删除确认").buttons(ui::Buttons::OkCancel).icon(ui::Icon::Warning).answer(ui::kCancel);
   click(window.删除客户按钮);
   EXPECT_EQ(query("SELECT count(*) FROM 客户"), (Rows{{"3"}}));
-  dialogs.expect_message("你确定要删除 九三集团 吗?").title("删除确认").answer(ui::kOk);
+  dialogs.expect_message("你确定要删除 锦穗集团 吗?").title("删除确认").answer(ui::kOk);
   click(window.删除客户按钮);
   EXPECT_EQ(query("SELECT ID FROM 客户 ORDER BY ID"), (Rows{{"1"}, {"2"}}));
-  EXPECT_EQ(grid_rows(window.客户表格), (Rows{{"1", "中粮集团"}, {"2", "北大荒"}}));
+  EXPECT_EQ(grid_rows(window.客户表格), (Rows{{"1", "远禾集团"}, {"2", "青禾原"}}));
   // The last row is current now, and shown.
   EXPECT_EQ(window.客户表格->selected_row(), 1);
-  EXPECT_EQ(window.单位名称编辑框->text_utf8(), "北大荒");
+  EXPECT_EQ(window.单位名称编辑框->text_utf8(), "青禾原");
 }
 
 TEST_F(CustomersWindowTest, DeleteAsksFirstThenWantsACustomer) {
@@ -180,14 +180,14 @@ TEST_F(CustomersWindowTest, FailedSavesStayInEditModeAndWriteNothing) {
   const Rows before = stored();
 
   click(window.新建客户按钮);
-  type_text(window.单位名称编辑框, "九三集团");
+  type_text(window.单位名称编辑框, "锦穗集团");
   refuse("COMMIT");
   dialogs.expect_message("新建客户失败").icon(ui::Icon::None);
   click(window.保存客户按钮);
   refuse_nothing();
   EXPECT_EQ(stored(), before);
   expect_mode(window, true);
-  EXPECT_EQ(window.单位名称编辑框->text_utf8(), "九三集团");
+  EXPECT_EQ(window.单位名称编辑框->text_utf8(), "锦穗集团");
   EXPECT_EQ(window.客户表格->rowCount(), 2);
   click(window.取消客户按钮);
 
@@ -203,7 +203,7 @@ TEST_F(CustomersWindowTest, FailedSavesStayInEditModeAndWriteNothing) {
 
   click(window.取消客户按钮);
   refuse("DELETE");
-  dialogs.expect_message("你确定要删除 北大荒 吗?").answer(ui::kOk);
+  dialogs.expect_message("你确定要删除 青禾原 吗?").answer(ui::kOk);
   dialogs.expect_message("删除客户失败");
   click(window.删除客户按钮);
   refuse_nothing();

@@ -79,7 +79,7 @@ TEST_F(OutboundPrintTest, TheShippedTemplatePrintsEveryFieldOfTheTicket) {
   EXPECT_EQ(line_of(lines, "车号"), "车号 黑A12345 承运单位 顺达运输有限公司 司机姓名 张师傅 联系电话 13100000001");
   EXPECT_EQ(line_of(lines, "计划号"), "计划号 JH0001 合同号 HT-2024-001 品名 玉米 出货仓位 k-1");
   EXPECT_EQ(line_of(lines, "发货单位"), "发货单位 测试粮库 发货地点 五常市拉林镇");
-  EXPECT_EQ(line_of(lines, "收货单位"), "收货单位 中粮集团大连公司 收货地点 大连市中山区港湾街");
+  EXPECT_EQ(line_of(lines, "收货单位"), "收货单位 远禾集团大连公司 收货地点 大连市中山区港湾街");
   EXPECT_EQ(line_of(lines, "毛重"), "毛重 35000 皮重 15000 净重 20000 单价 1.2345");
   EXPECT_EQ(line_of(lines, "金额"), "金额 24690.00 备注 票据被修改! 手工检斤!");
   EXPECT_EQ(line_of(lines, "司机签字"), "司机签字： 检斤员签字：");

@@ -51,8 +51,8 @@ class OutboundQueryTest : public outbound_test::OutboundReportTest {
     OutboundRow four{"CK00004", at(3, 5, 23, 59, 59), "东风面粉厂", "大豆", 31000, 4.2};
     four.modified = true;
     add_ticket(four);
-    add_ticket({"CK00005", at(3, 6, 0, 0, 0), "中粮大连", "玉米", 29000});
-    OutboundRow six{"CK00006", at(3, 16, 8, 0, 0), "中粮大连", "玉米", 30500};
+    add_ticket({"CK00005", at(3, 6, 0, 0, 0), "远禾大连", "玉米", 29000});
+    OutboundRow six{"CK00006", at(3, 16, 8, 0, 0), "远禾大连", "玉米", 30500};
     six.modified = true;
     add_ticket(six);
   }

@@ -24,7 +24,7 @@ class OutboundReportRenderTest : public outbound_test::OutboundReportTest {
   void SetUp() override {
     OutboundReportTest::SetUp();
     if (HasFatalFailure()) return;
-    const char* const consignees[] = {"中粮集团大连公司", "北大荒粮食集团", "东风面粉厂", "五常市金禾米业"};
+    const char* const consignees[] = {"远禾集团大连公司", "青禾原粮食集团", "东风面粉厂", "松岭县禾园米业"};
     const char* const varieties[] = {"玉米", "大豆", "水稻"};
     for (int i = 0; i < 30; ++i) {
       char number[16];

@@ -81,9 +81,9 @@ class OutboundTicketTest : public OutboundWindowTest {
     OutboundWindowTest::SetUp();
     execute("INSERT INTO 出库计划 (计划号, 计划类型, 计划日期, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品种, 数量, "
             "单价, 金额, 质量, 备注, 完成数量) VALUES "
-            "('JH0001', '销售计划', #2024-3-1#, 'HT-2024-001', '测试粮库', '中粮集团大连公司', '五常市拉林镇', "
+            "('JH0001', '销售计划', #2024-3-1#, 'HT-2024-001', '测试粮库', '远禾集团大连公司', '五常市拉林镇', "
             "'大连市中山区港湾街', '玉米', 300000, 1.2345, 370350, '国标二等', '', 5000), "
-            "('JH0002', '调拨计划', #2024-3-4#, 'HT-2024-002', '五常分库', '北大荒粮食集团', '五常市', '哈尔滨市', '大豆', "
+            "('JH0002', '调拨计划', #2024-3-4#, 'HT-2024-002', '五常分库', '青禾原粮食集团', '五常市', '哈尔滨市', '大豆', "
             "50000, 4.1, 205000, '', '', 0), "
             "('JH0012', '销售计划', #2024-3-4#, '', '测试粮库', '通达粮贸', '五常市', '长春市', '高粱', 1000, 2, 2000, '', "
             "'', 0)");
@@ -107,7 +107,7 @@ class OutboundTicketTest : public OutboundWindowTest {
     outbound::store::TicketForm f;
     f.plan_number = plan;
     f.shipper = "测试粮库";
-    f.consignee = "中粮集团大连公司";
+    f.consignee = "远禾集团大连公司";
     f.ship_from_address = "五常市拉林镇";
     f.ship_to_address = "大连市中山区港湾街";
     f.variety = "玉米";
@@ -130,7 +130,7 @@ class OutboundTicketTest : public OutboundWindowTest {
     outbound::store::TicketForm f;
     f.plan_number = plan;
     f.shipper = "测试粮库";
-    f.consignee = "中粮集团大连公司";
+    f.consignee = "远禾集团大连公司";
     f.ship_from_address = "五常市拉林镇";
     f.ship_to_address = "大连市中山区港湾街";
     f.variety = "玉米";

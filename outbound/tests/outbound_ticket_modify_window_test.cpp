@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "outbound/tests/outbound_ticket_fixture.h"
+#include "outbound/windows/outbound_ticket_window.h"
 
 namespace outbound_test {
 namespace {
@@ -227,7 +228,7 @@ TEST_F(OutboundModifyTest, TheCarrierAndThePlanComeFromTheirLists) {
   EXPECT_EQ(w.编辑框计划号->text_utf8(), "jh0002") << "the box keeps its text";
   EXPECT_EQ(w.编辑框合同号->text_utf8(), "HT-2024-002");
   EXPECT_EQ(w.编辑框发货单位->text_utf8(), "五常分库");
-  EXPECT_EQ(w.编辑框收货单位->text_utf8(), "北大荒粮食集团");
+  EXPECT_EQ(w.编辑框收货单位->text_utf8(), "青禾原粮食集团");
   EXPECT_EQ(w.编辑框发货地点->text_utf8(), "五常市");
   EXPECT_EQ(w.编辑框收货地点->text_utf8(), "哈尔滨市");
   EXPECT_EQ(w.编辑框品名->text_utf8(), "大豆");
@@ -340,6 +341,46 @@ TEST_F(OutboundModifyTest, DeletingAskesFirstAndTakesACompleteTicketsNetFromItsP
   w.编辑框1->set_text("00001");
   dialogs.expect_message("没有找到单据：00001").icon(ui::Icon::Critical);
   click(w.超级按钮6);
+}
+
+// A quantity typed with a fraction, at the second weighing of either build's
+// weighing window and in the modification: the ticket holds its whole
+// kilograms and the plan moves by exactly that, so deleting the ticket gives
+// the plan back the total it had.
+TEST_F(OutboundModifyTest, AFractionalQuantityMovesThePlanByTheWholeKilogramsTheTicketHolds) {
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "the older build" : "the newer build");
+    if (older) station.variants.set(outbound::OutboundTicketWindowVariant{false, false});
+    const std::string number = older ? "CK00002" : "CK00001";
+    const std::string plate = older ? "黑A54321" : "黑A12345";
+    pending_ticket(number, plate);
+    {
+      FakeWeighing weighing;
+      weighing.answer("45260");
+      outbound::OutboundTicketWindow weigh(station, weighing.seam());
+      show(weigh);
+      type_text(weigh.编辑框车号, plate);
+      press(weigh.编辑框车号, Qt::Key_Return);
+      retype(weigh.编辑框数量, "30260.7");
+      expect_print();
+      click(weigh.超级按钮保存);
+    }
+    EXPECT_EQ(query("SELECT 净重 FROM 检斤出库单 WHERE 单号 = '" + number + "'"), (Rows{{"30260"}}));
+    EXPECT_EQ(totals(), (Rows{{"JH0001", "35260"}, {"JH0002", "0"}, {"JH0012", "0"}}));
+
+    OutboundTicketModifyWindow& w = open();
+    load(w, number);
+    retype(w.编辑框数量, "30259.6");
+    expect_print();
+    click(w.超级按钮1);
+    EXPECT_EQ(query("SELECT 净重 FROM 检斤出库单 WHERE 单号 = '" + number + "'"), (Rows{{"30259"}}));
+    EXPECT_EQ(totals(), (Rows{{"JH0001", "35259"}, {"JH0002", "0"}, {"JH0012", "0"}}));
+
+    dialogs.expect_message("确认要删除：" + number).answer(ui::kOk);
+    dialogs.expect_message("删除成功");
+    click(w.超级按钮6);
+    EXPECT_EQ(totals(), (Rows{{"JH0001", "5000"}, {"JH0002", "0"}, {"JH0012", "0"}}));
+  }
 }
 
 TEST_F(OutboundModifyTest, ADeletionThatFailsKeepsTicketAndTotal) {

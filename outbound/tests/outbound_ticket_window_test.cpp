@@ -172,7 +172,7 @@ TEST_F(OutboundWeighingTest, AKnownPlateStartsANewTicketWithItsCarrierAndStoresT
   // A plan number and Enter fill the plan's fields and move on.
   type_text(w.编辑框计划号, "JH0001");
   press(w.编辑框计划号, Qt::Key_Return);
-  EXPECT_EQ(w.编辑框收货单位->text_utf8(), "中粮集团大连公司");
+  EXPECT_EQ(w.编辑框收货单位->text_utf8(), "远禾集团大连公司");
   EXPECT_EQ(w.编辑框发货地点->text_utf8(), "五常市拉林镇");
   EXPECT_EQ(w.编辑框收货地点->text_utf8(), "大连市中山区港湾街");
   EXPECT_EQ(w.编辑框品名->text_utf8(), "玉米");
@@ -185,7 +185,7 @@ TEST_F(OutboundWeighingTest, AKnownPlateStartsANewTicketWithItsCarrierAndStoresT
   EXPECT_EQ(query("SELECT 单号, 计划号, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品名, 日期, 皮重, typeof(毛重), 单价, "
                   "出货仓位, 承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, 运价率, 检斤状态, 手工标志, 修改标志 "
                   "FROM 检斤出库单 WHERE 车号 = '黑A12345'"),
-            (Rows{{"CK00042", "JH0001", "", "测试粮库", "中粮集团大连公司", "五常市拉林镇", "大连市中山区港湾街", "玉米",
+            (Rows{{"CK00042", "JH0001", "", "测试粮库", "远禾集团大连公司", "五常市拉林镇", "大连市中山区港湾街", "玉米",
                    "2024年3月5日 10:30:15", "15020", "null", "1.2345", "k-2", "顺达运输有限公司", "张师傅",
                    "13100000001", "黑A12345", "", "0", "0", "1", "假", "假"}}));
   EXPECT_EQ(totals(), (Rows{{"JH0001", "25000"}, {"JH0002", "0"}, {"JH0012", "0"}})) << "a tare counts for no plan";

@@ -14,13 +14,13 @@ class PlansWindowTest : public outbound_test::OutboundWindowTest {
  protected:
   void SetUp() override {
     OutboundWindowTest::SetUp();
-    execute("INSERT INTO 客户 (单位名称, 地址) VALUES ('中粮集团', '大连市, 中山区'), ('北大荒', NULL)");
+    execute("INSERT INTO 客户 (单位名称, 地址) VALUES ('远禾集团', '大连市, 中山区'), ('青禾原', NULL)");
     execute("INSERT INTO 品种表 (品种编号, 品名, 使用) VALUES ('01', '玉米', TRUE), ('02', '大豆', FALSE)");
     execute("INSERT INTO 出库计划 (计划号, 计划类型, 计划日期, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 运输里程, "
             "运价率, 运费公式, 品种, 数量, 单价, 金额, 质量, 备注, 完成数量) VALUES "
-            "('JH0001', '销售计划', #2024-3-1#, 'HT-1', '测试粮库', '中粮集团', '五常', '大连', 120, 0.5, '[里程]', "
+            "('JH0001', '销售计划', #2024-3-1#, 'HT-1', '测试粮库', '远禾集团', '五常', '大连', 120, 0.5, '[里程]', "
             "'玉米', 30000, 1.2345, 100, '二等', '首批', 1500.5), "
-            "('JH0002', '调拨计划', #2023-12-28#, '', '测试粮库', '北大荒', '', '', NULL, NULL, NULL, "
+            "('JH0002', '调拨计划', #2023-12-28#, '', '测试粮库', '青禾原', '', '', NULL, NULL, NULL, "
             "'大豆', 500, 4, 2000, '', '', 0)");
   }
 
@@ -60,7 +60,7 @@ class PlansWindowTest : public outbound_test::OutboundWindowTest {
     click(w.新建计划_超级按钮);
     put(w.计划类型_编辑框, "销售计划");
     put(w.合同_编辑框, "HT-9");
-    put(w.收货单位_编辑框, "九三集团");
+    put(w.收货单位_编辑框, "锦穗集团");
     put(w.品名_编辑框, "玉米");
     put(w.计划数量_编辑框, "1000");
     put(w.单价_编辑框, "1.2345");
@@ -80,8 +80,8 @@ TEST_F(PlansWindowTest, OpensWithTheGridAndAnEmptyReadOnlyForm) {
             (std::vector<std::string>{"ID 25", "计划号 100", "类型 60", "合同号 100", "品名 80", "数量 100", "单价 60",
                                       "金额 100", "收货单位 260", "完成数量 100"}));
   EXPECT_EQ(grid_rows(window.高级表格_出库计划),
-            (Rows{{"1", "JH0001", "销售计划", "HT-1", "玉米", "30000", "1.2345", "100", "中粮集团", "1500.5"},
-                  {"2", "JH0002", "调拨计划", "", "大豆", "500", "4", "2000", "北大荒", "0"}}));
+            (Rows{{"1", "JH0001", "销售计划", "HT-1", "玉米", "30000", "1.2345", "100", "远禾集团", "1500.5"},
+                  {"2", "JH0002", "调拨计划", "", "大豆", "500", "4", "2000", "青禾原", "0"}}));
   EXPECT_EQ(window.高级表格_出库计划->selected_row(), -1);
   EXPECT_EQ(form(window), std::vector<std::string>(14, ""));
   expect_fields(window, false);
@@ -97,7 +97,7 @@ TEST_F(PlansWindowTest, ACursorMoveShowsThePlanWithItsStoredAmount) {
   show(window);
   click_row(window.高级表格_出库计划, 0);
   // 数量 x 单价 would be 37035.00; the stored 金额 shows.
-  EXPECT_EQ(form(window), (std::vector<std::string>{"JH0001", "销售计划", "2024-3-1", "HT-1", "测试粮库", "中粮集团", "五常",
+  EXPECT_EQ(form(window), (std::vector<std::string>{"JH0001", "销售计划", "2024-3-1", "HT-1", "测试粮库", "远禾集团", "五常",
                                                      "大连", "玉米", "30000", "1.2345", "100", "二等", "首批"}));
   EXPECT_EQ(window.shown_plan_id(), 1);
   click_row(window.高级表格_出库计划, 1);
@@ -108,11 +108,11 @@ TEST_F(PlansWindowTest, ACursorMoveShowsThePlanWithItsStoredAmount) {
 }
 
 TEST_F(PlansWindowTest, NewPlanProposesNumberDateAndTheShipperReadAfresh) {
-  execute("UPDATE 系统参数 SET 单位名称 = '五常粮库'");
+  execute("UPDATE 系统参数 SET 单位名称 = '松岭粮库'");
   ShippingPlansWindow window(station);
   show(window);
   click(window.新建计划_超级按钮);
-  EXPECT_EQ(form(window), (std::vector<std::string>{"JH0003", "", "2024-3-5", "", "五常粮库", "", "", "", "", "", "", "",
+  EXPECT_EQ(form(window), (std::vector<std::string>{"JH0003", "", "2024-3-5", "", "松岭粮库", "", "", "", "", "", "", "",
                                                      "", ""}));
   EXPECT_EQ(window.plan_edit_mode, ShippingPlansWindow::kNew);
   expect_fields(window, true);
@@ -133,10 +133,10 @@ TEST_F(PlansWindowTest, TheFirstPlanIsJh0001AndASaveStoresTheFourteenColumns) {
 
   EXPECT_EQ(query("SELECT ID, 计划号, 计划类型, 计划日期, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品种, 数量, 单价, "
                   "金额, 质量, 备注, 完成数量 FROM 出库计划"),
-            (Rows{{"3", "JH0001", "销售计划", "2024年3月5日", "HT-9", "测试粮库", "九三集团", "", "", "玉米", "1000",
+            (Rows{{"3", "JH0001", "销售计划", "2024年3月5日", "HT-9", "测试粮库", "锦穗集团", "", "", "玉米", "1000",
                    "1.2345", "1234.56", "一等", "它's", "0"}}));
   EXPECT_EQ(grid_rows(window.高级表格_出库计划),
-            (Rows{{"3", "JH0001", "销售计划", "HT-9", "玉米", "1000", "1.2345", "1234.56", "九三集团", "0"}}));
+            (Rows{{"3", "JH0001", "销售计划", "HT-9", "玉米", "1000", "1.2345", "1234.56", "锦穗集团", "0"}}));
   EXPECT_EQ(window.plan_edit_mode, ShippingPlansWindow::kBrowsing);
   EXPECT_EQ(window.高级表格_出库计划->selected_row(), 0);
   EXPECT_EQ(window.shown_plan_id(), 3);
@@ -227,26 +227,26 @@ TEST_F(PlansWindowTest, TheCustomerPickFillsConsigneeAndAddress) {
     offered = items(popup.列表框1);
     at = popup.pos();
     parent = popup.parentWidget();
-    choose_item(popup.列表框1, "中粮集团");
+    choose_item(popup.列表框1, "远禾集团");
   });
   click(window.选择收货单位_超级按钮);
-  EXPECT_EQ(offered, (std::vector<std::string>{"中粮集团", "北大荒"}));
+  EXPECT_EQ(offered, (std::vector<std::string>{"远禾集团", "青禾原"}));
   EXPECT_EQ(at, window.收货单位_编辑框->mapToGlobal(QPoint(0, window.收货单位_编辑框->height())));
   EXPECT_EQ(parent, &window);
-  EXPECT_EQ(window.收货单位_编辑框->text_utf8(), "中粮集团");
+  EXPECT_EQ(window.收货单位_编辑框->text_utf8(), "远禾集团");
   EXPECT_EQ(window.收货地址_编辑框->text_utf8(), "大连市, 中山区");
   EXPECT_EQ(window.focusWidget(), window.收货单位_编辑框);
 
   // Nothing chosen: both boxes stay.
   pick_nothing(window);
   click(window.选择收货单位_超级按钮);
-  EXPECT_EQ(window.收货单位_编辑框->text_utf8(), "中粮集团");
+  EXPECT_EQ(window.收货单位_编辑框->text_utf8(), "远禾集团");
   EXPECT_EQ(window.收货地址_编辑框->text_utf8(), "大连市, 中山区");
 
   // A customer without an address empties it.
-  pick_from_list("北大荒");
+  pick_from_list("青禾原");
   click(window.选择收货单位_超级按钮);
-  EXPECT_EQ(window.收货单位_编辑框->text_utf8(), "北大荒");
+  EXPECT_EQ(window.收货单位_编辑框->text_utf8(), "青禾原");
   EXPECT_EQ(window.收货地址_编辑框->text_utf8(), "");
   EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -285,7 +285,7 @@ TEST_F(PlansWindowTest, PicksDoNothingWhileBrowsing) {
     settle();
     EXPECT_FALSE(shown) << pick->objectName().toStdString();
   }
-  EXPECT_EQ(form(window)[5], "中粮集团");
+  EXPECT_EQ(form(window)[5], "远禾集团");
 }
 
 TEST_F(PlansWindowTest, FailedPickQueriesLeaveTheBoxes) {
@@ -296,10 +296,10 @@ TEST_F(PlansWindowTest, FailedPickQueriesLeaveTheBoxes) {
 
   // The address after a pick: the consignee is taken, the address stays.
   refuse("SELECT 地址 FROM 客户");
-  pick_from_list("中粮集团");
+  pick_from_list("远禾集团");
   dialogs.expect_message("查询客户失败").title("").icon(ui::Icon::None);
   click(window.选择收货单位_超级按钮);
-  EXPECT_EQ(window.收货单位_编辑框->text_utf8(), "中粮集团");
+  EXPECT_EQ(window.收货单位_编辑框->text_utf8(), "远禾集团");
   EXPECT_EQ(window.收货地址_编辑框->text_utf8(), "旧地址");
 
   // The lists themselves: no pop-up.
@@ -369,7 +369,7 @@ TEST_F(PlansWindowTest, AnEditSavesThePlanItBeganOn) {
             (Rows{{"JH0001", "2", "60000", "改过", "1500.5", "120", "[里程]"}}));
   EXPECT_EQ(stored()[1], before[1]);
   EXPECT_EQ(grid_rows(window.高级表格_出库计划)[0],
-            (std::vector<std::string>{"1", "JH0001", "销售计划", "HT-1", "玉米", "30000", "2", "60000", "中粮集团", "1500.5"}));
+            (std::vector<std::string>{"1", "JH0001", "销售计划", "HT-1", "玉米", "30000", "2", "60000", "远禾集团", "1500.5"}));
   EXPECT_EQ(window.高级表格_出库计划->selected_row(), 0);
   EXPECT_EQ(window.plan_edit_mode, ShippingPlansWindow::kBrowsing);
   expect_fields(window, false);

@@ -57,7 +57,7 @@ class OutboundStore : public outbound_test::StoreTest {
     p.plan_date = QDate(2024, 3, 5);
     p.contract_number = "HT-1";
     p.shipper = "测试粮库";
-    p.consignee = "中粮集团";
+    p.consignee = "远禾集团";
     p.ship_from_address = "五常";
     p.ship_to_address = "大连";
     p.variety = "玉米";
@@ -81,11 +81,11 @@ class OutboundStore : public outbound_test::StoreTest {
 // ---- 客户 ------------------------------------------------------------------------
 
 TEST_F(OutboundStore, CustomerFieldsGoInAndComeBackWhole) {
-  const outbound::Customer first = customer("中粮集团");
+  const outbound::Customer first = customer("远禾集团");
   ASSERT_EQ(store::insert_customer(db_, first), 1);
-  ASSERT_EQ(store::insert_customer(db_, customer("北大荒")), 2);
+  ASSERT_EQ(store::insert_customer(db_, customer("青禾原")), 2);
   EXPECT_EQ(rows("SELECT * FROM 客户 WHERE ID = 1"),
-            (Rows{{"1", "中粮集团", "哈尔滨市道里区, 新阳路 '8' 号", "0451-1", "0451-2", "王五", "经理", "139", "赵六",
+            (Rows{{"1", "远禾集团", "哈尔滨市道里区, 新阳路 '8' 号", "0451-1", "0451-2", "王五", "经理", "139", "赵六",
                    "会计", "138"}}));
 
   const std::optional<outbound::Customer> read = store::customer_by_id(db_, 1);
@@ -100,7 +100,7 @@ TEST_F(OutboundStore, CustomerFieldsGoInAndComeBackWhole) {
   ASSERT_TRUE(names);
   ASSERT_EQ(names->size(), 2u);
   EXPECT_EQ((*names)[1].id, 2);
-  EXPECT_EQ((*names)[1].name, "北大荒");
+  EXPECT_EQ((*names)[1].name, "青禾原");
 }
 
 TEST_F(OutboundStore, CustomerUpdateAndDeleteTouchOnlyTheirId) {
@@ -133,7 +133,7 @@ TEST_F(OutboundStore, PlanSaveWritesItsFourteenColumnsAndCents) {
   ASSERT_EQ(store::insert_plan(db_, plan("JH0001")), 1);
   EXPECT_EQ(rows("SELECT 计划号, 计划类型, 计划日期, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品种, 数量, 单价, "
                  "金额, 质量, 备注, 完成数量 FROM 出库计划"),
-            (Rows{{"JH0001", "销售计划", "2024年3月5日", "HT-1", "测试粮库", "中粮集团", "五常", "大连", "玉米", "30000",
+            (Rows{{"JH0001", "销售计划", "2024年3月5日", "HT-1", "测试粮库", "远禾集团", "五常", "大连", "玉米", "30000",
                    "1.2345", "37035.01", "二等", "它's", "0"}}));
 
   // The plan save leaves what only the tickets and the freight side write.
@@ -178,7 +178,7 @@ TEST_F(OutboundStore, PlanReadsByIdAndForTheCache) {
   EXPECT_EQ(p.plan_date, QDate(2024, 3, 5));
   EXPECT_EQ(p.shipper, "测试粮库");
   EXPECT_EQ(p.ship_from_address, "五常");
-  EXPECT_EQ(p.consignee, "中粮集团");
+  EXPECT_EQ(p.consignee, "远禾集团");
   EXPECT_EQ(p.ship_to_address, "大连");
   EXPECT_DOUBLE_EQ(p.distance, 120);
   EXPECT_DOUBLE_EQ(p.freight_rate, 0.5);

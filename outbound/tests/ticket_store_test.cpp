@@ -10,6 +10,7 @@
 
 #include "outbound/store.h"
 #include "outbound/tests/outbound_fixture.h"
+#include "outbound/ticket_rules.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -27,7 +28,7 @@ store::TicketForm tare_form(const std::string& plate) {
   f.plan_number = "JH0001";
   f.contract_number = "HT-合同";  // not written by the weighing saves
   f.shipper = "测试粮库";
-  f.consignee = "中粮集团";
+  f.consignee = "远禾集团";
   f.ship_from_address = "五常";
   f.ship_to_address = "大连 '港'";
   f.variety = "玉米";
@@ -81,7 +82,8 @@ class TicketStore : public outbound_test::StoreTest {
     return id.value_or(0);
   }
 
-  // A complete ticket of the plan: tare 15000, gross 16000.7, net 1000.7.
+  // A complete ticket of the plan: tare 15000, gross 16000.7, the net typed
+  // 1000.7 and held as 1000.
   long long complete_ticket(const std::string& number, const std::string& plan_number) {
     const long long id = weigh_tare(number, "黑A" + number);
     store::TicketForm f = gross_form(tare_form("黑A" + number), "16000.7", "1000.7", "1235.36");
@@ -136,7 +138,7 @@ TEST_F(TicketStore, TheFirstWeighingStoresTheTareTicket) {
   EXPECT_EQ(rows("SELECT 单号, 计划号, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品名, 日期, 皮重, 单价, 出货仓位, "
                  "承运单位, 司机姓名, 联系电话, 车号, 车型, 里程, 运价率, 检斤状态, 手工标志, 修改标志, "
                  "typeof(毛重), typeof(净重), typeof(金额), typeof(日期) FROM 检斤出库单"),
-            (Rows{{"CK00001", "JH0001", "", "测试粮库", "中粮集团", "五常", "大连 '港'", "玉米", "2024年3月5日 8:07:09",
+            (Rows{{"CK00001", "JH0001", "", "测试粮库", "远禾集团", "五常", "大连 '港'", "玉米", "2024年3月5日 8:07:09",
                    "15000", "1.2345", "k-1", "顺达运输", "张师傅", "131", "黑A12345", "", "0", "0", "1", "真", "假",
                    "null", "null", "null", "text"}}));
   EXPECT_EQ(totals(), (Rows{{"JH0001", "5000"}, {"JH0002", "0"}, {"", "7"}})) << "the tare counts for no plan";
@@ -236,25 +238,25 @@ TEST_F(TicketStore, ACorrectionOfAPendingTicketKeepsItsEarlierStateAndItsWeighin
 }
 
 TEST_F(TicketStore, CorrectionsOfACompleteTicketMoveItsNetBetweenPlans) {
-  const long long id = complete_ticket("CK00001", "JH0001");  // net 1000.7
-  EXPECT_EQ(totals(), (Rows{{"JH0001", "6000.7"}, {"JH0002", "0"}, {"", "7"}}));
+  const long long id = complete_ticket("CK00001", "JH0001");  // net typed 1000.7, held 1000
+  EXPECT_EQ(totals(), (Rows{{"JH0001", "6000"}, {"JH0002", "0"}, {"", "7"}}));
   store::TicketForm f = gross_form(tare_form("黑ACK00001"), "16200", "1200", "1481.40");
   // The same plan: its total moves by the difference of the whole kilograms.
   EXPECT_EQ(store::save_correction(db_, {id, outbound::kComplete, 1000, "JH0001"}, f), TicketSave::kSaved);
-  EXPECT_EQ(totals(), (Rows{{"JH0001", "6200.7"}, {"JH0002", "0"}, {"", "7"}}));
+  EXPECT_EQ(totals(), (Rows{{"JH0001", "6200"}, {"JH0002", "0"}, {"", "7"}}));
   // Another plan: the old one gives back what it had, the new one gets the new net.
   f.plan_number = "JH0002";
   f.net = "1100";
   EXPECT_EQ(store::save_correction(db_, {id, outbound::kComplete, 1200, "JH0001"}, f), TicketSave::kSaved);
-  EXPECT_EQ(totals(), (Rows{{"JH0001", "5000.7"}, {"JH0002", "1100"}, {"", "7"}}));
+  EXPECT_EQ(totals(), (Rows{{"JH0001", "5000"}, {"JH0002", "1100"}, {"", "7"}}));
   // No plan any more.
   f.plan_number = "";
   EXPECT_EQ(store::save_correction(db_, {id, outbound::kComplete, 1100, "JH0002"}, f), TicketSave::kSaved);
-  EXPECT_EQ(totals(), (Rows{{"JH0001", "5000.7"}, {"JH0002", "0"}, {"", "7"}}));
+  EXPECT_EQ(totals(), (Rows{{"JH0001", "5000"}, {"JH0002", "0"}, {"", "7"}}));
 
   EXPECT_EQ(rows("SELECT 毛重, 净重, 金额, 检斤状态, 修改标志 FROM 检斤出库单"), (Rows{{"16200", "1100", "1481.4", "2", "真"}}));
   EXPECT_EQ(rows("SELECT 计划号, 净重, 修改标志 FROM 已改出库单 ORDER BY ID"),
-            (Rows{{"JH0001", "1000.7", "假"}, {"JH0001", "1200", "真"}, {"JH0002", "1100", "真"}}))
+            (Rows{{"JH0001", "1000", "假"}, {"JH0001", "1200", "真"}, {"JH0002", "1100", "真"}}))
       << "each save keeps the state before it";
 }
 
@@ -276,15 +278,66 @@ TEST_F(TicketStore, ACorrectionOfATicketThatChangedOrWentChangesNothing) {
 // ---- deletion -------------------------------------------------------------------------------
 
 TEST_F(TicketStore, ADeletedCompleteTicketTakesItsWholeKilogramsFromItsPlan) {
-  const long long complete = complete_ticket("CK00001", "JH0001");  // net 1000.7
+  const long long complete = complete_ticket("CK00001", "JH0001");  // net typed 1000.7, held 1000
   const long long pending = weigh_tare("CK00002", "黑A2");
   EXPECT_EQ(store::delete_ticket(db_, pending), TicketDeletion::kDeleted);
-  EXPECT_EQ(totals(), (Rows{{"JH0001", "6000.7"}, {"JH0002", "0"}, {"", "7"}})) << "a tare counted for no plan";
+  EXPECT_EQ(totals(), (Rows{{"JH0001", "6000"}, {"JH0002", "0"}, {"", "7"}})) << "a tare counted for no plan";
   EXPECT_EQ(store::delete_ticket(db_, complete), TicketDeletion::kDeleted);
-  EXPECT_EQ(totals(), (Rows{{"JH0001", "5000.7"}, {"JH0002", "0"}, {"", "7"}}));
+  EXPECT_EQ(totals(), (Rows{{"JH0001", "5000"}, {"JH0002", "0"}, {"", "7"}}));
   EXPECT_EQ(rows("SELECT count(*) FROM 检斤出库单"), (Rows{{"0"}}));
   EXPECT_EQ(rows("SELECT count(*) FROM 已改出库单"), (Rows{{"0"}})) << "a deletion keeps no history";
   EXPECT_EQ(store::delete_ticket(db_, complete), TicketDeletion::kNotFound);
+}
+
+// ---- the plans' totals -------------------------------------------------------------------------
+
+// Every way a total moves, with nets typed whole and with a fraction: after
+// each step a plan's 完成数量 is exactly the sum of the nets its complete
+// tickets hold, and every net held is whole kilograms.
+TEST_F(TicketStore, APlansTotalIsTheSumOfItsCompleteTicketsNetsAfterEverySave) {
+  run("UPDATE 出库计划 SET 完成数量 = 0");
+  enum Kind { kGross, kCorrect, kDelete };
+  struct Step {
+    Kind kind;
+    const char* ticket;
+    const char* net;   // the box as typed
+    const char* plan;  // the plan the form names
+  };
+  const std::vector<Step> steps = {
+      {kGross, "CK00001", "30260.7", "JH0001"},  {kGross, "CK00002", "1000", "JH0001"},
+      {kCorrect, "CK00001", "30260.2", "JH0001"}, {kCorrect, "CK00002", "999.9", "JH0002"},
+      {kGross, "CK00003", "0.9", "JH0002"},       {kCorrect, "CK00001", "12", "JH0001"},
+      {kDelete, "CK00001", "", ""},               {kCorrect, "CK00002", "1200.5", "JH0001"},
+      {kGross, "CK00004", "-0.4", "JH0001"},      {kDelete, "CK00002", "", ""},
+      {kDelete, "CK00003", "", ""},               {kDelete, "CK00004", "", ""},
+  };
+  for (const Step& step : steps) weigh_tare(step.ticket, std::string("黑A") + step.ticket);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + step.ticket + " " + step.net);
+    const store::TicketRead read = store::ticket_by_number(db_, step.ticket);
+    ASSERT_TRUE(read.ticket);
+    const outbound::OutboundTicket& t = *read.ticket;
+    store::TicketForm f = gross_form(tare_form(t.plate), "40000", step.net, "1.00");
+    f.plan_number = step.plan;
+    switch (step.kind) {
+      case kGross:
+        ASSERT_EQ(store::save_gross(db_, t.id, f, false), TicketSave::kSaved);
+        break;
+      case kCorrect:  // loaded as the modification window loads it
+        ASSERT_EQ(store::save_correction(db_, {t.id, t.state, outbound::whole_kilograms(t.net), t.plan_number}, f),
+                  TicketSave::kSaved);
+        break;
+      case kDelete:
+        ASSERT_EQ(store::delete_ticket(db_, t.id), TicketDeletion::kDeleted);
+        break;
+    }
+    EXPECT_EQ(totals(), rows("SELECT p.计划号, (SELECT total(t.净重) FROM 检斤出库单 t WHERE t.计划号 = p.计划号 "
+                             "AND t.检斤状态 = 2) FROM 出库计划 p ORDER BY p.ID"));
+    EXPECT_EQ(rows("SELECT 单号, 净重 FROM 检斤出库单 WHERE 检斤状态 = 2 AND 净重 <> CAST(净重 AS INTEGER)"), Rows{})
+        << "a net held with a fraction";
+  }
+  EXPECT_EQ(totals(), (Rows{{"JH0001", "0"}, {"JH0002", "0"}, {"", "0"}})) << "every ticket gone";
 }
 
 // ---- every step failing ----------------------------------------------------------------------

@@ -21,7 +21,9 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "payments/money.h"
 #include "payments/payment_tables.h"
@@ -126,7 +128,7 @@ RecordsFile& records_file(int lines) {
   return *file;
 }
 
-Bench& records_bench() { return records_file(100000).bench; }
+Bench& records_bench() { return records_file(100000).bench; }  // the view file
 
 Bench& tickets_bench() {
   static Bench b(bench::build_once(bench::data_dir() + "/payments-tickets-1m-v3.dat", fill_tickets));
@@ -200,38 +202,65 @@ BENCHMARK(BM_RecordsPage_PayeeLast)->Arg(100000)->Arg(1000000)->Unit(benchmark::
 BENCHMARK(BM_RecordsPage_FirstAfterAChange)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordsPage_PayeeFirstAfterAChange)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The view file: 100,000 lines, 7,143 pages, the last of 12 lines.
+constexpr long long kLines = 100000;
+constexpr long long kPages = (kLines + payments::kRecordsPerPage - 1) / payments::kRecordsPerPage;
+constexpr long long kLastPageLines = kLines - (kPages - 1) * payments::kRecordsPerPage;
+
 // A line once per voucher row of its number, counted and paged afresh, for
 // comparison.
-void view_page(benchmark::State& state, long long page) {
+void view_page(benchmark::State& state, long long page, long long lines) {
   db::Connection& db = records_bench().station.database;
   for (auto _ : state) {
-    payments::create_payment_view(db);
+    payments::create_payment_view(db);  // refused once the view is there, as at every listing
     const auto totals = payments::count_payment_records(db, {}, payments::RecordsPlan::View);
     const auto rows = payments::payment_page_records(db, {}, page, payments::RecordsPlan::View);
     benchmark::DoNotOptimize(totals);
     benchmark::DoNotOptimize(rows);
+    if (!totals || totals->count != kLines || !rows || static_cast<long long>(rows->size()) != lines) {
+      state.SkipWithError("the view did not give the page's lines");
+      break;
+    }
   }
 }
-void BM_ThroughTheView_First(benchmark::State& state) { view_page(state, 1); }
-void BM_ThroughTheView_Last(benchmark::State& state) { view_page(state, 100000 / 14 + 1); }
+void BM_ThroughTheView_First(benchmark::State& state) { view_page(state, 1, payments::kRecordsPerPage); }
+void BM_ThroughTheView_Last(benchmark::State& state) { view_page(state, kPages, kLastPageLines); }
 
 // The parts of a listing: the count and total, the page's rows, the check
 // of the voucher numbers' index, the view statement that fails.
 void BM_Part_CountAndTotal(benchmark::State& state) {
   db::Connection& db = records_bench().station.database;
-  for (auto _ : state) benchmark::DoNotOptimize(payments::count_payment_records(db, {}));
+  std::optional<payments::RecordTotals> totals;
+  for (auto _ : state) {
+    totals = payments::count_payment_records(db, {});
+    benchmark::DoNotOptimize(totals);
+  }
+  if (!totals || totals->count != kLines) state.SkipWithError("not every line counted");
 }
 void BM_Part_LastPageRows(benchmark::State& state) {
   db::Connection& db = records_bench().station.database;
-  for (auto _ : state) benchmark::DoNotOptimize(payments::payment_page_records(db, {}, 100000 / 14 + 1));
+  std::optional<std::vector<payments::PaymentRecord>> rows;
+  for (auto _ : state) {
+    rows = payments::payment_page_records(db, {}, kPages);
+    benchmark::DoNotOptimize(rows);
+  }
+  if (!rows || rows->size() != static_cast<std::size_t>(kLastPageLines)) state.SkipWithError("not the last page");
 }
 void BM_Part_UniqueCheck(benchmark::State& state) {
   db::Connection& db = records_bench().station.database;
   for (auto _ : state) benchmark::DoNotOptimize(payments::voucher_numbers_unique(db));
 }
+// The view is there already, so its statement is refused: what every
+// listing through the view pays first.
 void BM_Part_CreateView(benchmark::State& state) {
   db::Connection& db = records_bench().station.database;
-  for (auto _ : state) benchmark::DoNotOptimize(payments::create_payment_view(db));
+  payments::create_payment_view(db);
+  bool refused = true;
+  for (auto _ : state) refused = !payments::create_payment_view(db) && refused;
+  db::Recordset view(db, "SELECT count(*) FROM sqlite_master WHERE type = 'view' AND name = '付款'");
+  if (!refused || !view.ok() || view.eof() || view.field(1).as_integer() != 1) {
+    state.SkipWithError("not the statement refused for the view that is there");
+  }
 }
 BENCHMARK(BM_Part_CountAndTotal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Part_LastPageRows)->Unit(benchmark::kMillisecond);
@@ -247,12 +276,20 @@ void BM_TicketChoice_CreationToFilledGrid(benchmark::State& state) {
     benchmark::DoNotOptimize(rows);
   }
   state.counters["rows"] = rows;
+  if (rows != kTicketsWithBalance || tickets_bench().dialogs.messages) state.SkipWithError("not the tickets to pay");
 }
 
 // The search alone.
 void BM_Part_TicketSearch(benchmark::State& state) {
   db::Connection& db = tickets_bench().station.database;
-  for (auto _ : state) benchmark::DoNotOptimize(payments::find_tickets_to_pay(db, "余额", "大于", "0"));
+  std::optional<std::vector<payments::PayableTicket>> found;
+  for (auto _ : state) {
+    found = payments::find_tickets_to_pay(db, "余额", "大于", "0");
+    benchmark::DoNotOptimize(found);
+  }
+  if (!found || found->size() != static_cast<std::size_t>(kTicketsWithBalance)) {
+    state.SkipWithError("not the tickets to pay");
+  }
 }
 BENCHMARK(BM_Part_TicketSearch)->Unit(benchmark::kMillisecond);
 
@@ -304,6 +341,4 @@ BENCHMARK(BM_StoreVoucher_100Tickets)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return bench::run_with_application(argc, argv);
-}
+int main(int argc, char** argv) { return bench::run_with_application(argc, argv); }

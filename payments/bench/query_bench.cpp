@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "payments/windows/purchase_report_window.h"
 #include "payments/windows/query_group.h"
@@ -157,8 +158,9 @@ void BM_AllTickets(benchmark::State& state) {
   state.counters["start_rss_mb"] = peak.start_mb();
   state.counters["rows"] = r.record_count();
   if (!r.query_error().empty()) state.SkipWithError(r.query_error().c_str());
-  if (r.record_count() != state.range(0) || w.查询显示器1->row_count() < state.range(0))
+  if (r.record_count() != state.range(0) || w.查询显示器1->row_count() < state.range(0) || s.dialogs.messages) {
     state.SkipWithError("not every ticket");
+  }
   if (!peak.reset()) state.SkipWithError("the peak resident size could not be set back");
 }
 BENCHMARK(BM_AllTickets)->Arg(kFileTickets)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -256,10 +258,15 @@ void column_totals(benchmark::State& state, bool from_the_file) {
     state.ResumeTiming();
   }
   state.counters["rows"] = w.查询显示器1->row_count();
-  const auto last = w.查询显示器1->row_texts(w.查询显示器1->row_count() - 1);
+  const int rows = w.查询显示器1->row_count();
+  const auto last = rows > 0 ? w.查询显示器1->row_texts(rows - 1) : std::vector<std::string>{};
   int totals = 0;
   for (const std::string& cell : last) totals += cell.empty() ? 0 : 1;
   state.counters["totals"] = totals;
+  // The 100,000 rows and the totals row under them, with its three sums.
+  if (!r.query_error().empty() || rows != 100000 + 1 || totals != 3 || s.dialogs.messages) {
+    state.SkipWithError(("not the rows with their totals: " + r.query_error()).c_str());
+  }
   r.set_data_source(nullptr);
 }
 
@@ -271,7 +278,4 @@ BENCHMARK(BM_ColumnTotals100000RowsFromTheFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  text::pin_local_time_zone();  // as the station does at its start
-  return bench::run_with_application(argc, argv, [](QApplication&) { shell::datafile::install_station_views(); });
-}
+int main(int argc, char** argv) { return bench::run_with_application(argc, argv); }

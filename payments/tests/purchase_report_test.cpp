@@ -1,5 +1,5 @@
-// The purchase reports' query: the Part's texts, with the optional columns
-// the stored query has, and the titles and date lines.
+// The purchase reports' query, word for word as the reports send it, with
+// the optional columns the stored query has, and the titles and date lines.
 #include "payments/purchase_report.h"
 
 #include <QTemporaryDir>

@@ -15,8 +15,35 @@
 #include <QStyleOption>
 #include <QTranslator>
 #include <QWidget>
+#include <QWindow>
 
 namespace ui {
+
+namespace {
+
+// A window whose title is empty gets an empty title bar. The platform lets
+// no title be empty and would put the program's file name there
+// ("station"); a single blank is as empty to the eye and is shown as it is.
+// Only what the window system is told changes: the widget keeps its empty
+// title.
+class EmptyTitleBars : public QObject {
+ public:
+  explicit EmptyTitleBars(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("station_empty_title_bars")); }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    // Shown: the platform window exists and is not yet mapped.
+    if (event->type() != QEvent::Show && event->type() != QEvent::WindowTitleChange) return false;
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || !widget->isWindow() || !widget->windowTitle().isEmpty()) return false;
+    QWindow* window = widget->windowHandle();
+    const QString blank(QLatin1Char(' '));
+    if (window && window->title() != blank) window->setTitle(blank);
+    return false;
+  }
+};
+
+}  // namespace
 
 const char* const kStationFontFamily = "WenQuanYi Micro Hei";
 
@@ -122,7 +149,14 @@ void StationStyle::drawComplexControl(ComplexControl control, const QStyleOption
 
 void install_station_style(QApplication& app) {
   app.setStyle(new StationStyle);  // the application takes ownership
-  app.installEventFilter(new KeyboardFocusMarks(&app));
+  if (!app.findChild<KeyboardFocusMarks*>(QStringLiteral("station_keyboard_focus_marks"), Qt::FindDirectChildrenOnly)) {
+    auto* marks = new KeyboardFocusMarks(&app);
+    marks->setObjectName(QStringLiteral("station_keyboard_focus_marks"));
+    app.installEventFilter(marks);
+  }
+  if (!app.findChild<EmptyTitleBars*>(QStringLiteral("station_empty_title_bars"), Qt::FindDirectChildrenOnly)) {
+    app.installEventFilter(new EmptyTitleBars(&app));
+  }
   QFont font(QString::fromLatin1(kStationFontFamily));
   font.setPixelSize(12);
   app.setFont(font);

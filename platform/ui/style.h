@@ -1,6 +1,7 @@
 // The look every station window shares: the wide caret of the data-entry
 // boxes, "*" for each character of a password box, a focus mark on every
-// control that holds the focus, and a font that has the Chinese glyphs.
+// control that holds the focus, a font that has the Chinese glyphs, and an
+// empty title bar where a window has no title.
 #pragma once
 
 #include <QProxyStyle>
@@ -42,11 +43,12 @@ class StationStyle : public QProxyStyle {
 // The family of the program's font; without it every Chinese glyph is a box.
 extern const char* const kStationFontFamily;
 
-// Installs the station style and font, and Qt's Chinese translations of its
-// own dialog captions, on the application, and has every window draw the
-// focus marks of a keyboard focus change whatever moved the focus. Call
-// once, right after the QApplication exists (the program entry and the
-// test harness).
+// Installs the station style and font, Qt's Chinese translations of its own
+// dialog captions, and empty title bars for windows without a title, on the
+// application, and has every window draw the focus marks of a keyboard focus
+// change whatever moved the focus. Call right after the QApplication exists
+// (the program entry and the test harness); calling it again installs
+// nothing twice.
 void install_station_style(QApplication& app);
 
 }  // namespace ui

@@ -18,7 +18,7 @@ TEST(PickListSize, CountsGbkBytes) {
   const std::vector<SizeCase> cases = {
       {"SevenBytes", {{"abcdefg", 0}}, 62, 25},
       {"EightBytes", {{"abcdefgh", 0}}, 69, 25},
-      {"FourChineseCharactersAreEightBytes", {{"中粮集团", 3}}, 69, 25},
+      {"FourChineseCharactersAreEightBytes", {{"远禾集团", 3}}, 69, 25},
       {"LongestTextCounts", {{"a", 0}, {"东风村粮站", 1}, {"ab", 2}}, 85, 65},
       {"Empty", {}, 62, 5},
   };
@@ -54,7 +54,7 @@ class PickListTest : public harness::WindowTest {
     settle();
   }
 
-  const std::vector<shell::PickItem> customers{{"中粮集团", 12}, {"东风粮站", 7}, {"abc", 3}};
+  const std::vector<shell::PickItem> customers{{"远禾集团", 12}, {"东风粮站", 7}, {"abc", 3}};
   std::unique_ptr<QWidget> caller;
 };
 

@@ -10,6 +10,7 @@
 
 #include "platform/db/settings.h"
 #include "platform/ini/ini.h"
+#include "platform/ui/colour.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/layout.h"
 #include "shell/maintenance.h"
@@ -66,8 +67,12 @@ MainWindow::MainWindow(Station& station, MenuTable menu, QWidget* parent)
     const int g = 卷帘式菜单1->add_group(QString::fromStdString(group.caption), items);
     for (int i = 0; i < 卷帘式菜单1->item_count(g); ++i) {
       QToolButton* item = 卷帘式菜单1->item_button(g, i);
+      // White on the side bar's blue; the face an item shows under the mouse
+      // and while pressed is drawn from Button, so it is a darker blue that
+      // keeps the white caption readable (the default face is near white).
       QPalette palette = item->palette();
       palette.setColor(QPalette::ButtonText, Qt::white);
+      palette.setColor(QPalette::Button, ui::from_windows_colour(kSideBarColour).darker(160));
       item->setPalette(palette);
     }
   }

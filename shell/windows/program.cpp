@@ -79,11 +79,17 @@ int run_station(Station& station, const Program& program) {
   return 0;
 }
 
-int run_program(int argc, char** argv, const Program& program) {
-  text::pin_local_time_zone();  // dates are read by the thousand
-  QApplication app(argc, argv);
+void start_before_application() { text::pin_local_time_zone(); }
+
+void start_with_application(QApplication& app) {
   ui::install_station_style(app);
   datafile::install_station_views();
+}
+
+int run_program(int argc, char** argv, const Program& program) {
+  start_before_application();
+  QApplication app(argc, argv);
+  start_with_application(app);
 
   Station station;
   station.program_folder = QCoreApplication::applicationDirPath().toStdString();

@@ -18,6 +18,8 @@
 #include "shell/variants.h"
 #include "shell/windows/system_settings_window.h"
 
+class QApplication;
+
 namespace shell {
 
 class MainWindow;
@@ -75,9 +77,16 @@ void register_windows(Program& program);
 // having shown only its message. Returns the exit code, 0.
 int run_station(Station& station, const Program& program);
 
-// The program entry's whole work: the application with the station's style,
-// a Station on the executable's folder with the program's variants, and the
-// run.
+// The start every program of the station makes, and every benchmark of it
+// (testing/bench_main.h) so that it measures what the program does: before
+// the QApplication exists, the local time zone pinned (dates are read by
+// the thousand); once it exists, the station's style and font and the data
+// file's stored-query views.
+void start_before_application();
+void start_with_application(QApplication& app);
+
+// The program entry's whole work: the start above, a Station on the
+// executable's folder with the program's variants, and the run.
 int run_program(int argc, char** argv, const Program& program);
 
 }  // namespace shell

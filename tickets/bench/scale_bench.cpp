@@ -29,21 +29,28 @@ tickets::ScaleSettings layout(int frame_length, int start_byte, int weight_offse
 }
 
 // About 1 MB: frames of changing weights, each followed by up to 8 bytes of
-// line noise that holds no start byte.
-std::string stream_of(const std::string& (*frame)(int), int start_byte) {
+// line noise that holds no start byte; `frames` the number of frames.
+struct Stream {
+  std::string bytes;
+  long long frames = 0;
+};
+
+Stream stream_of(const std::string& (*frame)(int), int start_byte) {
   std::mt19937 rng(42);
   std::uniform_int_distribution<int> noise_length(0, 8);
   std::uniform_int_distribution<int> noise_byte(0, 255);
-  std::string all;
+  Stream stream;
+  std::string& all = stream.bytes;
   for (int weight = 0; all.size() < (1 << 20); weight = (weight + 37) % 100000) {
     all += frame(weight);
+    ++stream.frames;
     for (int n = noise_length(rng); n > 0; --n) {
       int b = noise_byte(rng);
       if (b == start_byte) b ^= 1;
       all += static_cast<char>(b);
     }
   }
-  return all;
+  return stream;
 }
 
 const std::string& equals_frame(int weight) {
@@ -62,28 +69,32 @@ const std::string& line_frame(int weight) {
   return frame;
 }
 
-void parse(benchmark::State& state, const tickets::ScaleSettings& settings, const std::string& stream) {
+// Every frame of the stream is read, each time it is fed.
+void parse(benchmark::State& state, const tickets::ScaleSettings& settings, const Stream& stream) {
   tickets::FrameAssembler assembler(settings);
   long long frames = 0;
   for (auto _ : state) {
-    assembler.feed(stream, [&](int reading) {
+    assembler.feed(stream.bytes, [&](int reading) {
       benchmark::DoNotOptimize(reading);
       ++frames;
       return true;
     });
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.bytes.size()));
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  if (frames != stream.frames * static_cast<long long>(state.iterations())) {
+    state.SkipWithError("not every frame was read");
+  }
 }
 
 void BM_ParseEqualsFramesWithGarbage(benchmark::State& state) {
-  static const std::string stream = stream_of(equals_frame, '=');
+  static const Stream stream = stream_of(equals_frame, '=');
   parse(state, layout(9, 61, 2, 7, true), stream);
 }
 BENCHMARK(BM_ParseEqualsFramesWithGarbage);
 
 void BM_ParseLineFramesWithGarbage(benchmark::State& state) {
-  static const std::string stream = stream_of(line_frame, 'W');
+  static const Stream stream = stream_of(line_frame, 'W');
   parse(state, layout(15, 87, 3, 7, false), stream);
 }
 BENCHMARK(BM_ParseLineFramesWithGarbage);
@@ -134,6 +145,4 @@ BENCHMARK(BM_FrameToWeightShown)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return bench::run_with_application(argc, argv);
-}
+int main(int argc, char** argv) { return bench::run_with_application(argc, argv); }

@@ -109,6 +109,4 @@ BENCHMARK(BM_FindSellerById)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return bench::run_with_application(argc, argv);
-}
+int main(int argc, char** argv) { return bench::run_with_application(argc, argv); }

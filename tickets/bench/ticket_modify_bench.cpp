@@ -188,6 +188,4 @@ BENCHMARK(BM_SaveCompleteTicket)->Unit(benchmark::kMillisecond)->Iterations(2000
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return bench::run_with_application(argc, argv, [](QApplication& app) { ui::install_station_style(app); });
-}
+int main(int argc, char** argv) { return bench::run_with_application(argc, argv); }

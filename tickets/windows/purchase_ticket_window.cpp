@@ -158,7 +158,7 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
   外形框2->setFrameShape(QFrame::Box);
   外形框2->setCursor(Qt::PointingHandCursor);
 
-  // The focus chain is the Part's tab order. 品名 stands in it between the
+  // The focus chain is the ticket's tab order. 品名 stands in it between the
   // number and the name but is no tab stop (only the program focuses it);
   // the zero-width 编辑框1 takes the focus while a weighing dialog is open.
   const std::vector<QWidget*> chain = {

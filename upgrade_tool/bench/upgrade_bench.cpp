@@ -134,8 +134,11 @@ BENCHMARK(BM_UpgradeOlderFile_RowTestOn)->UseManualTime()->Iterations(3)->Unit(b
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::run_with_application(argc, argv, [](QApplication&) {
-    std::fprintf(stderr, "file: %s, %lld bytes\n", older_file().c_str(),
-                 static_cast<long long>(std::filesystem::file_size(older_file())));
-  });
+  return bench::run_with_application(
+      argc, argv,
+      [](QApplication&) {
+        std::fprintf(stderr, "file: %s, %lld bytes\n", older_file().c_str(),
+                     static_cast<long long>(std::filesystem::file_size(older_file())));
+      },
+      {}, bench::kUpgradeToolStart);
 }

@@ -58,7 +58,7 @@ class SetupTool : public ::testing::Test {
 };
 
 TEST_F(SetupTool, MakesTheFileInAProgramFolderWithThePasswordFromStandardInput) {
-  const ToolRun r = run_setup(args({"--unit", "五常粮库", "--operator", "张三"}) << QString::fromStdString(folder_),
+  const ToolRun r = run_setup(args({"--unit", "松岭粮库", "--operator", "张三"}) << QString::fromStdString(folder_),
                           QByteArray("s3cret\n"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find(path_), std::string::npos) << r.out;
@@ -69,7 +69,7 @@ TEST_F(SetupTool, MakesTheFileInAProgramFolderWithThePasswordFromStandardInput) 
   EXPECT_EQ(c.field(h, 1).as_text(), "张三");
   EXPECT_TRUE(text::stored_password_matches("s3cret", c.field(h, 2).as_text()));
   const int u = c.query("select 单位名称 from 系统参数");
-  EXPECT_EQ(c.field(u, 1).as_text(), "五常粮库");
+  EXPECT_EQ(c.field(u, 1).as_text(), "松岭粮库");
   EXPECT_EQ(read_bytes(path_).find("s3cret"), std::string::npos);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/db/setup.h"
 #include "platform/text/text.h"
 #include "testing/bench_data.h"
+#include "testing/bench_main.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -222,14 +223,21 @@ void BM_TicketPrintQuery_Connection(benchmark::State& state) {
     return;
   }
   Keys keys;
+  double moisture = 0;
   for (auto _ : state) {
     const std::string sql = "SELECT 收购数据表.*, 查询_扩展参数.* FROM 收购数据表 LEFT JOIN 查询_扩展参数 ON "
                             "收购数据表.检质证号 = 查询_扩展参数.jzzh where 检质证号='" +
                             keys.next() + "'";
     const int h = c.query(sql);
-    benchmark::DoNotOptimize(c.field(h, "水分").as_number());
+    if (h == 0) {
+      state.SkipWithError(("the query failed: " + c.last_error()).c_str());
+      break;
+    }
+    moisture += c.field(h, "水分").as_number();
     c.close_recordset(h);
   }
+  // Every ticket has a 水分 of 14 to 14.9.
+  if (moisture < 14.0 * static_cast<double>(state.iterations())) state.SkipWithError("a ticket's 水分 was not read");
 }
 BENCHMARK(BM_TicketPrintQuery_Connection)->Unit(benchmark::kMicrosecond);
 
@@ -265,4 +273,4 @@ BENCHMARK(BM_CreateDataFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_with_application(argc, argv); }

@@ -25,7 +25,7 @@ class Setup : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     folder_ = dir_.path().toStdString();
     path_ = folder_ + "/sgdat.dat";
-    fresh_.unit_name = "五常粮库";
+    fresh_.unit_name = "松岭粮库";
     fresh_.operator_name = "王五";
     fresh_.operator_password = "pw12";
   }
@@ -46,7 +46,7 @@ TEST_F(Setup, MakesAnOwnerOnlyDataFileThatOpensWithItsPassword) {
   ASSERT_TRUE(c.open(path_, "另一个密码")) << c.last_error();
   const int h = c.query("select 单位名称 from 系统参数");
   EXPECT_EQ(c.row_count(h), 1);
-  EXPECT_EQ(c.field(h, 1).as_text(), "五常粮库");
+  EXPECT_EQ(c.field(h, 1).as_text(), "松岭粮库");
   const int op = c.query("select * from 检斤员");
   EXPECT_EQ(c.row_count(op), 1);
   EXPECT_EQ(c.field(op, "检斤员").as_text(), "王五");

@@ -95,6 +95,17 @@ void load(report::Report& r) {
   if (!r.load_from_text(kTemplate)) std::abort();
 }
 
+// A run that did its work: every query ran and the report holds `rows`
+// records; else the benchmark ends with what went wrong.
+void check_rows(benchmark::State& state, const report::Report& r, int rows) {
+  if (!r.query_error().empty()) {
+    state.SkipWithError(("the query failed: " + r.query_error()).c_str());
+  } else if (r.record_count() != rows) {
+    state.SkipWithError(("the report holds " + std::to_string(r.record_count()) + " records, not " +
+                         std::to_string(rows)).c_str());
+  }
+}
+
 void BM_LayOut10000Rows(benchmark::State& state) {
   report::Report r;
   load(r);
@@ -104,6 +115,7 @@ void BM_LayOut10000Rows(benchmark::State& state) {
     benchmark::DoNotOptimize(doc.pages.size());
     state.counters["pages"] = static_cast<double>(doc.pages.size());
   }
+  check_rows(state, r, 10000);
 }
 BENCHMARK(BM_LayOut10000Rows)->Unit(benchmark::kMillisecond);
 
@@ -116,6 +128,7 @@ void BM_Pdf10000Rows(benchmark::State& state) {
   for (auto _ : state) {
     if (!r.export_pdf(pdf)) state.SkipWithError("PDF not written");
   }
+  check_rows(state, r, 10000);
   if (const char* keep = std::getenv("REPORT_BENCH_KEEP_PDF")) QFile::copy(QString::fromStdString(pdf), keep);
 }
 BENCHMARK(BM_Pdf10000Rows)->Unit(benchmark::kMillisecond);
@@ -136,6 +149,7 @@ void BM_Pdf50000Rows(benchmark::State& state) {
   state.counters["rows_mb_before"] = before;
   state.counters["peak_rss_mb"] = peak_resident_mb();
   state.counters["pdf_mb"] = static_cast<double>(QFileInfo(QString::fromStdString(pdf)).size()) / (1024.0 * 1024.0);
+  check_rows(state, r, 50000);
 }
 BENCHMARK(BM_Pdf50000Rows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -151,6 +165,9 @@ void BM_Display10000Rows(benchmark::State& state) {
     viewer.refresh();
     benchmark::DoNotOptimize(viewer.row_count());
   }
+  // The records and the groups' footers under them.
+  if (viewer.row_count() < 10000) state.SkipWithError("the viewer does not show the rows");
+  check_rows(state, r, 10000);
 }
 BENCHMARK(BM_Display10000Rows)->Unit(benchmark::kMillisecond);
 
@@ -172,10 +189,11 @@ void BM_DataFilePdf10000Rows(benchmark::State& state) {
     db::Connection db;
     if (!db.open(folder + "/sgdat.dat", "kqm3857") || !db.begin_transaction()) std::abort();
     for (const auto& row : row_values(10000)) {
-      db.execute("INSERT INTO 收购数据表 (检质证号, 日期, 品名, 姓名, 车牌号, 毛重, 皮重, 净重, 金额, 皮检完成) "
+      const bool inserted = db.execute("INSERT INTO 收购数据表 (检质证号, 日期, 品名, 姓名, 车牌号, 毛重, 皮重, 净重, 金额, 皮检完成) "
                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1)",
                  {row[0].as_text(), row[1].as_datetime(), row[2].as_text(), row[3].as_text(), row[4].as_text(),
                   row[5].as_number(), row[6].as_number(), row[7].as_number(), row[8].as_number()});
+      if (!inserted) std::abort();
     }
     if (!db.commit()) std::abort();
   }
@@ -187,15 +205,10 @@ void BM_DataFilePdf10000Rows(benchmark::State& state) {
   for (auto _ : state) {
     if (!r.export_pdf(pdf)) state.SkipWithError("PDF not written");
   }
-  state.counters["rows"] = r.record_count();
-  if (!r.query_error().empty()) state.SkipWithError(r.query_error().c_str());
-  if (r.record_count() != 10000) state.SkipWithError("not every row");
+  check_rows(state, r, 10000);
 }
 BENCHMARK(BM_DataFilePdf10000Rows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // As the station starts: its stored queries are kept by the data layer.
-  return bench::run_with_application(argc, argv, [](QApplication&) { shell::datafile::install_station_views(); });
-}
+int main(int argc, char** argv) { return bench::run_with_application(argc, argv); }

@@ -1,6 +1,7 @@
 // Speed of the number <-> text conversions the formula evaluator runs for
 // every intermediate value.
 #include "platform/text/text.h"
+#include "testing/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,4 +125,4 @@ BENCHMARK(BM_GbkLength);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_with_application(argc, argv); }
