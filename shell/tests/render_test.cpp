@@ -153,7 +153,7 @@ TEST_P(SideBarRenderTest, EveryItemIsReadableAsItIsUnderTheMouseAndPressed) {
       QToolButton* item = menu->item_button(g, i);
       if (item->text().isEmpty()) continue;  // the gap in 系统设置
       ++items;
-      for (const QString state : {QStringLiteral("normal"), QStringLiteral("hover"), QStringLiteral("pressed")}) {
+      for (const QString& state : {QStringLiteral("normal"), QStringLiteral("hover"), QStringLiteral("pressed")}) {
         SCOPED_TRACE(item->text().toStdString() + " " + state.toStdString());
         QTest::mouseMove(&main, state == "normal" ? QPoint(600, 600) : item->mapTo(&main, item->rect().center()));
         // On a real X server the pointer's move arrives as an event of its own.
