@@ -36,7 +36,7 @@ constexpr const char* kUsage =
     "（一行，最多 10 个字符；在终端上输入时不回显，并要求输入两次）。数据文件的密码\n"
     "取自程序文件夹中 config.ini 的 [数据文件] 密码=，未设置时为默认密码。\n"
     "\n"
-    "例: printf '%s\\n' \"$密码\" | station_setup --unit 五常粮库 --operator 张三 /opt/station\n"
+    "例: printf '%s\\n' \"$密码\" | station_setup --unit 青禾粮库 --operator 张三 /opt/station\n"
     "\n"
     "成功时退出码为 0，失败时为 1，原因写在标准错误上。\n";
 
