@@ -70,6 +70,9 @@ PrintViewer::PrintViewer(QWidget* parent) : QWidget(parent) {
 }
 
 PrintViewer::~PrintViewer() {
+  // The viewport outlives the scroll area's own part while it goes: its
+  // last events must not reach a filter that asks the scroll area.
+  scroll_->viewport()->removeEventFilter(this);
   delete scroll_;  // its pages look at document_, which goes first otherwise
 }
 
