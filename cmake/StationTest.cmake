@@ -5,6 +5,10 @@
 # station_add_test(<name> SOURCES <files...> LIBS <targets...>)
 #   One GoogleTest binary linked with the shared test main (offscreen Qt,
 #   modal-window watchdog). Tests are discovered at build time.
+# station_add_render_test(<name> SOURCES <files...> LIBS <targets...>)
+#   A test that draws windows (testing/render_check.h): its PNG files go to
+#   render/ in its build folder, and it runs a second time on a real X
+#   server (Xvfb) when xvfb-run is there.
 # station_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
 #   One Google Benchmark binary; STATION_BENCH_DIR names the build tree's
 #   bench-data, where its large files are built once and kept
@@ -30,6 +34,20 @@ function(station_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+function(station_add_render_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  station_add_test(${name} SOURCES ${T_SOURCES} LIBS station_render_check ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE STATION_RENDER_DIR="${CMAKE_CURRENT_BINARY_DIR}/render")
+  find_program(XVFB_RUN xvfb-run)
+  if(XVFB_RUN)
+    string(REGEX REPLACE "_test$" "" base ${name})
+    add_test(NAME ${base}_under_xvfb
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+              env QT_QPA_PLATFORM=xcb $<TARGET_FILE:${name}>)
+    set_tests_properties(${base}_under_xvfb PROPERTIES TIMEOUT 120)
+  endif()
 endfunction()
 
 function(station_add_benchmark name)

@@ -1,102 +1,76 @@
-// What the render tests share: a window as drawn saved to PNG under
-// STATION_RENDER_DIR (set by the test target) for a person to look at, the
-// check that something is drawn, and the check that every character shown
-// has a glyph in the fonts used (a missing one is drawn as a box).
+// The one check of the render tests: a window as drawn saved to PNG under
+// the test's render folder (STATION_RENDER_DIR, set by
+// station_add_render_test) for a person to look at, and what a person looks
+// for in it: something drawn, every character shown with a glyph in its
+// font (a missing one is drawn as a box), and no caption cut off by the
+// control that shows it.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QDir>
 #include <QFont>
-#include <QGlyphRun>
-#include <QGuiApplication>
 #include <QImage>
-#include <QLabel>
+#include <QSize>
 #include <QString>
-#include <QTabWidget>
-#include <QTextLayout>
-#include <QWidget>
 
-#include <set>
-#include <utility>
+#include <cstddef>
 #include <vector>
 
-#ifndef STATION_RENDER_DIR
-#error "a render test's target defines STATION_RENDER_DIR"
-#endif
+class QWidget;
 
 namespace render_check {
 
 // The characters of the text that no font has a glyph for; the whole text
 // when it shows no glyph at all; "" when every character has one.
-inline QString missing_glyphs(const QString& text, const QFont& font) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  layout.createLine();
-  layout.endLayout();
-  int glyphs = 0;
-  bool missing = false;
-  for (const QGlyphRun& run : layout.glyphRuns()) {
-    for (quint32 index : run.glyphIndexes()) {
-      ++glyphs;
-      if (index == 0) missing = true;
-    }
-  }
-  if (!missing && glyphs > 0) return {};
-  // Name the characters themselves.
-  QString result;
-  for (const QChar c : text) {
-    QTextLayout one(QString(c), font);
-    one.beginLayout();
-    one.createLine();
-    one.endLayout();
-    for (const QGlyphRun& run : one.glyphRuns()) {
-      if (run.glyphIndexes().contains(0)) result += c;
-    }
-  }
-  return result.isEmpty() ? text : result;
-}
+QString missing_glyphs(const QString& text, const QFont& font);
 
-// The captions of a window with their fonts: its labels' and buttons' texts
-// (empty ones left out), its combo boxes' items and its tabs' titles.
-inline std::vector<std::pair<QString, QFont>> captions(QWidget& window) {
-  std::vector<std::pair<QString, QFont>> all;
-  for (QLabel* label : window.findChildren<QLabel*>()) {
-    if (!label->text().isEmpty()) all.emplace_back(label->text(), label->font());
-  }
-  for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
-    if (!button->text().isEmpty()) all.emplace_back(button->text(), button->font());
-  }
-  for (QComboBox* combo : window.findChildren<QComboBox*>()) {
-    for (int i = 0; i < combo->count(); ++i) all.emplace_back(combo->itemText(i), combo->font());
-  }
-  for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
-    for (int i = 0; i < tabs->count(); ++i) all.emplace_back(tabs->tabText(i), tabs->font());
-  }
-  return all;
-}
+struct ShownText {
+  QString text;
+  QFont font;
+  QString where;  // the control's object name, or its class
+};
 
-// Saves the image as STATION_RENDER_DIR/<name>-<platform>.png (the folder
-// made when missing). A null image is a fatal failure.
+// Every text the window holds, shown or not: the captions of its labels,
+// buttons, check and option boxes, group boxes and tabs, the items of its
+// combo boxes and lists, the texts of its edit boxes, the headers and cells
+// of its grids, and its title. Empty texts are left out.
+std::vector<ShownText> shown_texts(QWidget& window);
+
+struct ClippedCaption {
+  QString where;
+  QString text;
+  QSize needs;  // what the text needs, margins included
+  QSize has;    // what the control gives it
+};
+
+// The captions drawn on screen (of labels, buttons, check and option boxes,
+// group boxes and tabs that are visible in the window) whose text needs
+// more width or height than the control gives it: measured with the
+// control's font and the style's own margins, in what is left of the
+// control where a parent cuts it off.
+std::vector<ClippedCaption> clipped_captions(QWidget& window);
+
+// Saves the image as <folder>/<name>-<platform>.png (the folder made when
+// missing). A null image is a fatal failure.
+void save_png_in(const QString& folder, const QImage& image, const QString& name);
+
+struct Expect {
+  std::size_t fewest_texts = 1;  // the window holds at least so many texts
+  QSize size;                    // when valid, the window's size in pixels
+};
+
+// The window grabbed and saved (save_png_in), then: not drawn blank (more
+// than three colours among every third pixel of every third row), of the
+// expected size, holding at least the expected number of texts, each with
+// its glyphs, and no clipped caption. Failures are test failures naming the
+// window, the control and the text.
+void check_window_in(const QString& folder, QWidget& window, const QString& name, const Expect& expect = {});
+
+#ifdef STATION_RENDER_DIR
 inline void save_png(const QImage& image, const QString& name) {
-  ASSERT_FALSE(image.isNull()) << name.toStdString();
-  QDir().mkpath(QStringLiteral(STATION_RENDER_DIR));
-  const QString file = QStringLiteral(STATION_RENDER_DIR "/%1-%2.png").arg(name, QGuiApplication::platformName());
-  EXPECT_TRUE(image.save(file)) << file.toStdString();
+  save_png_in(QStringLiteral(STATION_RENDER_DIR), image, name);
 }
-
-// save_png, and that the image is not drawn blank: more than three colours
-// among every third pixel of every third row.
-inline void save_drawing(const QImage& image, const QString& name) {
-  save_png(image, name);
-  if (image.isNull()) return;
-  std::set<QRgb> colours;
-  for (int y = 0; y < image.height(); y += 3) {
-    for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
-  }
-  EXPECT_GT(colours.size(), 3u) << name.toStdString() << " is drawn blank";
+inline void check_window(QWidget& window, const QString& name, const Expect& expect = {}) {
+  check_window_in(QStringLiteral(STATION_RENDER_DIR), window, name, expect);
 }
+#endif
 
 }  // namespace render_check

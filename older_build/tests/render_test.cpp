@@ -1,18 +1,9 @@
 // The variety page of both builds drawn as the platform draws it (offscreen,
-// and a real X server under Xvfb) to PNG files, every caption with glyphs in
-// the fonts used; and a page of the older outbound statistics.
-#include <QAbstractButton>
-#include <QComboBox>
+// and a real X server under Xvfb) to PNG files through the render check
+// (every text with its glyphs, no caption clipped); and a page of the older
+// outbound statistics.
 #include <QDir>
-#include <QFontInfo>
-#include <QGlyphRun>
-#include <QGuiApplication>
-#include <QLabel>
 #include <QProcess>
-#include <QTabWidget>
-#include <QTextLayout>
-
-#include <set>
 
 #include "formulas/windows/registration.h"
 #include "formulas/windows/variety_page.h"
@@ -22,53 +13,14 @@
 #include "platform/report/report.h"
 #include "platform/text/text.h"
 #include "shell/windows/system_settings_window.h"
+#include "testing/render_check.h"
 
 namespace older_test {
 namespace {
 
-// The characters of the text that no font has a glyph for.
-QString missing_glyphs(const QString& text, const QFont& font) {
-  QString missing;
-  for (const QChar c : text) {
-    if (c.isSpace()) continue;
-    QTextLayout one(QString(c), font);
-    one.beginLayout();
-    one.createLine();
-    one.endLayout();
-    for (const QGlyphRun& run : one.glyphRuns())
-      if (run.glyphIndexes().contains(0)) missing += c;
-  }
-  return missing;
-}
-
-QString render_file(const QString& name) {
-  QDir().mkpath(STATION_RENDER_DIR);
-  return QStringLiteral(STATION_RENDER_DIR "/%1-%2.png").arg(name, QGuiApplication::platformName());
-}
-
 class RenderTest : public BuildsTest {
  protected:
-  void check(QWidget& window, const QString& name) {
-    const QImage image = window.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    const QString file = render_file(name);
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3)
-      for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 3u) << "drawn blank";
-    std::vector<std::pair<QString, QFont>> texts;
-    for (QLabel* l : window.findChildren<QLabel*>()) texts.emplace_back(l->text(), l->font());
-    for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) texts.emplace_back(b->text(), b->font());
-    for (QComboBox* c : window.findChildren<QComboBox*>())
-      for (int i = 0; i < c->count(); ++i) texts.emplace_back(c->itemText(i), c->font());
-    for (QTabWidget* t : window.findChildren<QTabWidget*>())
-      for (int i = 0; i < t->count(); ++i) texts.emplace_back(t->tabText(i), t->font());
-    EXPECT_GT(texts.size(), 10u);
-    for (const auto& [text, font] : texts)
-      EXPECT_EQ(missing_glyphs(text, font).toStdString(), "")
-          << "\"" << text.toStdString() << "\" in " << QFontInfo(font).family().toStdString();
-  }
+  void check(QWidget& window, const QString& name) { render_check::check_window(window, name, {11, {}}); }
 };
 
 TEST_P(RenderTest, TheVarietyPageDrawsEveryCaption) {

@@ -1,12 +1,10 @@
 // Renders the outbound windows with data in them to PNG files, as the
-// platform draws them (offscreen, and a real X server under Xvfb), and
-// checks that every caption and grid text has its glyphs.
-#include <QAbstractButton>
-#include <QHeaderView>
-#include <QLabel>
+// platform draws them (offscreen, and a real X server under Xvfb), through
+// the render check: every caption and grid text with its glyphs, no caption
+// clipped.
+#include <filesystem>
 
 #include "outbound/tests/outbound_window_test.h"
-#include <filesystem>
 
 #include "outbound/store.h"
 #include "outbound/windows/customers_window.h"
@@ -58,27 +56,10 @@ class OutboundRenderTest : public outbound_test::OutboundWindowTest {
     std::filesystem::copy_file(std::string(STATION_TICKET_TEMPLATES) + "/config.ini", path("票据/config.ini"));
   }
 
-  // Saves the window as drawn and checks its texts.
+  // Saves the window as drawn and checks what it shows.
   void check(QWidget& window, const char* name, std::size_t fewest_texts = 11) {
     settle();
-    ASSERT_NO_FATAL_FAILURE(render_check::save_drawing(window.grab().toImage(), name));
-
-    std::vector<std::pair<QString, QFont>> texts;
-    for (QLabel* label : window.findChildren<QLabel*>()) texts.emplace_back(label->text(), label->font());
-    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) texts.emplace_back(button->text(), button->font());
-    for (QLineEdit* box : window.findChildren<QLineEdit*>()) texts.emplace_back(box->text(), box->font());
-    for (ui::Grid* grid : window.findChildren<ui::Grid*>()) {
-      for (int c = 0; c < grid->columnCount(); ++c) {
-        texts.emplace_back(grid->horizontalHeaderItem(c)->text(), grid->horizontalHeader()->font());
-        for (int r = 0; r < grid->rowCount(); ++r) texts.emplace_back(grid->item(r, c)->text(), grid->font());
-      }
-    }
-    EXPECT_GE(texts.size(), fewest_texts);
-    for (const auto& [text, font] : texts) {
-      if (text.isEmpty()) continue;
-      EXPECT_EQ(render_check::missing_glyphs(text, font).toStdString(), "")
-          << name << ": \"" << text.toStdString() << "\"";
-    }
+    render_check::check_window(window, name, {fewest_texts, {}});
   }
 };
 

@@ -1,7 +1,7 @@
 // Renders the outbound query (a month of tickets), a ticket's detail with
 // its earlier states, the statistics window and a printed statistics page to
 // PNG, as the platform draws them (offscreen, and a real X server under
-// Xvfb), and checks that every caption has its glyphs.
+// Xvfb), through the render check (glyphs, no caption clipped).
 #include <cstdio>
 #include <string>
 
@@ -44,9 +44,7 @@ class OutboundReportRenderTest : public outbound_test::OutboundReportTest {
 
   void check(QWidget& window, const char* name) {
     settle();
-    ASSERT_NO_FATAL_FAILURE(render_check::save_drawing(window.grab().toImage(), name));
-    for (const auto& [text, font] : render_check::captions(window))
-      EXPECT_EQ(render_check::missing_glyphs(text, font).toStdString(), "") << text.toStdString();
+    render_check::check_window(window, name);
   }
 
   text::ScopedTestClock clock{at(3, 5, 18)};

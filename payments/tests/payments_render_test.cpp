@@ -1,6 +1,6 @@
 // Renders the payment windows as the platform draws them (offscreen, and a
-// real X server under Xvfb) to PNG files, with data in them, and checks
-// that every caption's characters have glyphs.
+// real X server under Xvfb) to PNG files, with data in them, through the
+// render check: every character with its glyph, no caption clipped.
 #include "payments/tests/payment_fixture.h"
 #include "payments/windows/accounts_page.h"
 #include "payments/windows/payment_records_page.h"
@@ -41,10 +41,7 @@ class PaymentsRenderTest : public payments_test::PaymentsTest {
 
   void check(QWidget& window, const char* name) {
     settle();
-    ASSERT_NO_FATAL_FAILURE(render_check::save_drawing(window.grab().toImage(), name));
-    for (const auto& [text, font] : render_check::captions(window))
-      EXPECT_EQ(render_check::missing_glyphs(text, font).toStdString(), "")
-          << name << ": \"" << text.toStdString() << "\"";
+    render_check::check_window(window, name);
   }
 
   std::unique_ptr<text::ScopedTestClock> clock;
@@ -79,14 +76,14 @@ TEST_F(PaymentsRenderTest, EveryPageAndTheTicketChoiceDrawTheirCaptions) {
   voucher.prepare("20240305001");
   show(voucher);
   check(voucher, "voucher-print");
-  voucher.打印显示器付款单->render_page(0, 96).save(STATION_RENDER_DIR "/voucher-print-page.png");
+  render_check::save_png(voucher.打印显示器付款单->render_page(0, 96), "voucher-print-page");
   voucher.close();
 
   payments::PaymentRecordsPrintWindow records(station, &window);
   records.prepare({"收款人", "等于", "王五"});
   show(records);
   check(records, "records-print");
-  records.打印显示器付款记录->render_page(0, 96).save(STATION_RENDER_DIR "/records-print-page.png");
+  render_check::save_png(records.打印显示器付款记录->render_page(0, 96), "records-print-page");
   records.close();
 
   payments::VoucherDeleteWindow deletion(station, "20240305001", {}, &window);

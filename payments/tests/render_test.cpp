@@ -1,7 +1,7 @@
 // Renders the ticket query (with totals), its detail, the column totals
 // dialog, the purchase report window and a printed report page to PNG, as
-// the platform draws them (offscreen, and a real X server under Xvfb), and
-// checks that every caption's characters have glyphs.
+// the platform draws them (offscreen, and a real X server under Xvfb),
+// through the render check (glyphs, no caption clipped).
 #include "payments/tests/query_fixture.h"
 #include "payments/windows/purchase_report_window.h"
 #include "payments/windows/query_group.h"
@@ -39,11 +39,7 @@ class PaymentsRenderTest : public payments_test::QueryWindowTest {
     }
   }
 
-  void check(QWidget& window, const char* name) {
-    ASSERT_NO_FATAL_FAILURE(render_check::save_drawing(window.grab().toImage(), name));
-    for (const auto& [text, font] : render_check::captions(window))
-      EXPECT_EQ(render_check::missing_glyphs(text, font).toStdString(), "") << text.toStdString();
-  }
+  void check(QWidget& window, const char* name) { render_check::check_window(window, name); }
 
   text::ScopedTestClock clock{at(3, 5, 18)};
 };

@@ -143,7 +143,7 @@ TEST_F(TicketChoiceTest, TicksKeepARunningTotal) {
 }
 
 TEST_F(TicketChoiceTest, ConfirmHandsTheTickedTicketsToTheVoucherInOrder) {
-  payments->add_ticket_to_voucher("J5", "小麦", "李四", "230102198001011234", "黑A12345", "6222021234567890", "7");
+  payments->add_ticket_to_voucher({"J5", "小麦", "李四", "230102198001011234", "黑A12345", "6222021234567890", 700});
   choose([&](TicketChoiceWindow& w) {
     click_cell(w.高级表格选择单据, 2, 7);  // J5, on the voucher already
     click_cell(w.高级表格选择单据, 1, 7);

@@ -43,7 +43,8 @@ class VoucherEntryTest : public payments_test::PaymentsTest {
 
   // The ticket as the choice window hands it over.
   void add(const std::string& no, const std::string& balance) {
-    window->add_ticket_to_voucher(no, "玉米", "王五", "230102198001011234", "黑A12345", "6222021234567890", balance);
+    window->add_ticket_to_voucher({no, "玉米", "王五", "230102198001011234", "黑A12345", "6222021234567890",
+                                   payments::cents_or_zero(balance)});
   }
 
   void pay(const std::string& typed) {
@@ -211,7 +212,10 @@ void PrintTo(const SpreadCase& c, std::ostream* os) { *os << c.name; }
 
 class SpreadTest : public VoucherEntryTest, public ::testing::WithParamInterface<SpreadCase> {};
 
-TEST_P(SpreadTest, SpreadsThePaidAmountInCents) {
+// The rule itself is tested with its cases in the core; here the window
+// shows its result: the parts, the balances, red on the line that took the
+// rest, and what is left in 余额.
+TEST_P(SpreadTest, ShowsThePaidAmountSpreadOverTheLines) {
   const SpreadCase& c = GetParam();
   open();
   int n = 0;
@@ -232,11 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpreadCase{"MoreThanAll", {"100", "50"}, "200", {{"100", "0", "0"}, {"100", "-50", "255"}}, "-50"},
         SpreadCase{"ExactlyAll", {"100", "50"}, "150", {{"100", "0", "0"}, {"50", "0", "255"}}, "0"},
         SpreadCase{"PartOfTheFirst", {"100", "50"}, "60", {{"60", "40", "0"}, {"0", "50", "0"}}, "90"},
-        SpreadCase{"Nothing", {"100", "50"}, "0", {{"0", "100", "0"}, {"0", "50", "0"}}, "150"},
         SpreadCase{"DriftingTenths", {"0.1", "0.2", "0.3"}, "0.6",
-                   {{"0.1", "0", "0"}, {"0.2", "0", "0"}, {"0.3", "0", "255"}}, "0"},
-        SpreadCase{"DriftingSeventh", {"0.7", "0.1"}, "0.8", {{"0.7", "0", "0"}, {"0.1", "0", "255"}}, "0"},
-        SpreadCase{"NegativeBalance", {"-20", "50"}, "10", {{"-20", "0", "0"}, {"30", "20", "0"}}, "20"}));
+                   {{"0.1", "0", "0"}, {"0.2", "0", "0"}, {"0.3", "0", "255"}}, "0"}));
 
 TEST_F(VoucherEntryTest, MoreThanTwoDecimalsLoseTheirLastCharacters) {
   PaymentsWindow& w = open();
@@ -482,7 +483,7 @@ TEST_F(VoucherEntryTest, RemovingARowSpreadsThePaidAmountAgain) {
 
 TEST_F(VoucherEntryTest, ThePayeeComesFromTheCurrentRow) {
   open();
-  window->add_ticket_to_voucher("J1", "玉米", "李四", "230102199001011111", "黑B00001", "6222029999999999", "80");
+  window->add_ticket_to_voucher({"J1", "玉米", "李四", "230102199001011111", "黑B00001", "6222029999999999", 8000});
   dialogs.expect_message("应当选择一条记录").title("").icon(ui::Icon::Critical);
   click(window->按钮收款人);
   click_cell(window->高级表格, 0, 2);

@@ -212,61 +212,50 @@ void PaymentsWindow::hide_account_list() { 列表框账户->hide(); }
 // ---- the voucher lines -------------------------------------------------------------------
 
 bool PaymentsWindow::voucher_has_ticket(const std::string& ticket_no) const {
-  for (int r = 0; r < 高级表格->rowCount(); ++r)
-    if (高级表格->cell(r, kTicket) == ticket_no) return true;
+  for (const VoucherLine& line : lines_)
+    if (line.ticket_no == ticket_no) return true;
   return false;
 }
 
-void PaymentsWindow::add_ticket_to_voucher(const std::string& ticket_no, const std::string& variety,
-                                           const std::string& name, const std::string& id_card,
-                                           const std::string& plate, const std::string& card_no,
-                                           const std::string& balance) {
-  if (voucher_has_ticket(ticket_no)) return;
+void PaymentsWindow::add_ticket_to_voucher(const PayableTicket& ticket) {
+  if (voucher_has_ticket(ticket.ticket_no)) return;
+  VoucherLine line;
+  line.ticket_no = ticket.ticket_no;
+  line.variety = ticket.variety;
+  line.name = ticket.name;
+  line.id_card = ticket.id_card;
+  line.plate = ticket.plate;
+  line.card_no = ticket.card_no;
+  line.payable = ticket.balance;
+  lines_.push_back(line);
   const int row = 高级表格->rowCount();
-  高级表格->add_row({std::to_string(row + 1), ticket_no, variety, name, id_card, plate, card_no, balance, "", ""});
+  高级表格->add_row({std::to_string(row + 1), line.ticket_no, line.variety, line.name, line.id_card, line.plate,
+                     line.card_no, cents_text(line.payable), "", ""});
   set_amount_style(*高级表格, row, kAmount, kBalance);
-  if (cents_or_zero(balance) < 0) 高级表格->set_cell_text_colour(row, kAmount, kRed);
+  if (line.payable < 0) 高级表格->set_cell_text_colour(row, kAmount, kRed);
   recompute_slip_totals();
 }
 
+std::vector<long long> PaymentsWindow::line_amounts() const {
+  std::vector<long long> amounts;
+  amounts.reserve(lines_.size());
+  for (const VoucherLine& line : lines_) amounts.push_back(line.payable);
+  return amounts;
+}
+
+long long PaymentsWindow::payable_total() const { return total_of(line_amounts()); }
+
 void PaymentsWindow::recompute_slip_totals() {
-  long long total = 0;
-  for (int r = 0; r < 高级表格->rowCount(); ++r) total += cents_or_zero(高级表格->cell(r, kAmount));
+  const long long total = payable_total();
   标签应付金额->setText(q(cents_text(total)));
   if (!编辑框实付->text().isEmpty())
     标签余额->setText(q(cents_text(total - cents_or_zero(编辑框实付->text_utf8()))));
 }
 
-void PaymentsWindow::allocate_paid_amount(long long paid) {
-  long long left = paid;
-  const int rows = 高级表格->rowCount();
-  for (int r = 0; r < rows; ++r) {
-    const long long amount = cents_or_zero(高级表格->cell(r, kAmount));
-    long long line_paid = 0;
-    long long line_balance = 0;
-    long long colour = kBlack;
-    if (left - amount >= 0 && r == rows - 1) {
-      // The last line takes the whole remainder, also more than it owes.
-      line_paid = left;
-      line_balance = amount - left;
-      left = 0;
-      colour = kRed;
-    } else if (left - amount >= 0) {
-      line_paid = amount;
-      line_balance = 0;
-      left -= amount;
-    } else if (left == 0) {
-      line_paid = 0;
-      line_balance = amount;
-    } else {
-      line_paid = left;
-      line_balance = amount - left;
-      left = 0;
-    }
-    高级表格->set_cell(r, kPaid, cents_text(line_paid));
-    高级表格->set_cell(r, kBalance, cents_text(line_balance));
-    高级表格->set_cell_text_colour(r, kBalance, colour);
-  }
+void PaymentsWindow::show_allocation(int row, const LineAllocation& share) {
+  高级表格->set_cell(row, kPaid, cents_text(share.paid));
+  高级表格->set_cell(row, kBalance, cents_text(share.balance));
+  高级表格->set_cell_text_colour(row, kBalance, share.takes_rest ? kRed : kBlack);
 }
 
 void PaymentsWindow::paid_amount_changed() {
@@ -287,8 +276,13 @@ void PaymentsWindow::paid_amount_changed() {
     trimming_paid_ = false;
   }
   const long long paid = cents_or_zero(编辑框实付->text_utf8());
-  allocate_paid_amount(paid);
-  标签余额->setText(q(cents_text(cents_or_zero(text_of(标签应付金额)) - paid)));
+  const std::vector<LineAllocation> shares = allocate_paid_amount(paid, line_amounts());
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    lines_[i].paid = shares[i].paid;
+    lines_[i].balance = shares[i].balance;
+    show_allocation(static_cast<int>(i), shares[i]);
+  }
+  标签余额->setText(q(cents_text(payable_total() - paid)));
 }
 
 void PaymentsWindow::take_payee_from_row() {
@@ -297,9 +291,10 @@ void PaymentsWindow::take_payee_from_row() {
     message("应当选择一条记录", {}, ui::Icon::Critical);
     return;
   }
-  编辑框收款人->set_text(高级表格->cell(row, kName));
-  编辑框收款账号->set_text(高级表格->cell(row, kCard));
-  编辑框身份证号->set_text(高级表格->cell(row, kIdCard));
+  const VoucherLine& line = lines_[static_cast<std::size_t>(row)];
+  编辑框收款人->set_text(line.name);
+  编辑框收款账号->set_text(line.card_no);
+  编辑框身份证号->set_text(line.id_card);
 }
 
 void PaymentsWindow::remove_ticket_row() {
@@ -308,10 +303,12 @@ void PaymentsWindow::remove_ticket_row() {
     message("首先应当选择一条记录，再删除它", {}, ui::Icon::Critical);
     return;
   }
-  if (message("您确定要在付款明细中删除编号为" + 高级表格->cell(row, kTicket) + "的票据么？", {}, ui::Icon::Question,
-              ui::Buttons::YesNo) != ui::kYes)
+  const std::string ticket_no = lines_[static_cast<std::size_t>(row)].ticket_no;
+  if (message("您确定要在付款明细中删除编号为" + ticket_no + "的票据么？", {}, ui::Icon::Question, ui::Buttons::YesNo) !=
+      ui::kYes)
     return;
   高级表格->removeRow(row);
+  lines_.erase(lines_.begin() + row);
   recompute_slip_totals();
   // So the voucher's paid amount stays the sum of its lines' paid parts.
   if (!编辑框实付->text().isEmpty()) paid_amount_changed();
@@ -329,7 +326,7 @@ std::string PaymentsWindow::validate_voucher() const {
   if (text::gbk_length(编辑框付款账号->text_utf8()) < kAccountBytes) return "付款账号不正确";
   if (编辑框收款人->text().isEmpty()) return "收款人不能为空";
   if (text::gbk_length(编辑框收款账号->text_utf8()) < kAccountBytes) return "收款账号不正确";
-  if (cents_or_zero(text_of(标签应付金额)) <= 0) return "没有应付金额";
+  if (payable_total() <= 0) return "没有应付金额";
   if (编辑框实付->text().isEmpty() || 编辑框实付->text() == "0") return "没有实付金额";
   return {};
 }
@@ -367,7 +364,7 @@ void PaymentsWindow::save_voucher() {
   Voucher v;
   v.number = text_of(标签单号);
   v.day = voucher_day_;
-  v.payable = cents_or_zero(text_of(标签应付金额));
+  v.payable = payable_total();
   v.paid = cents_or_zero(编辑框实付->text_utf8());
   v.payer = 编辑框付款人->text_utf8();
   v.payer_account = 编辑框付款账号->text_utf8();
@@ -375,19 +372,7 @@ void PaymentsWindow::save_voucher() {
   v.payee_id_card = 编辑框身份证号->text_utf8();
   v.payee_account = 编辑框收款账号->text_utf8();
   v.remark = 编辑框备注->text_utf8();
-  for (int r = 0; r < 高级表格->rowCount(); ++r) {
-    VoucherLine line;
-    line.ticket_no = 高级表格->cell(r, kTicket);
-    line.variety = 高级表格->cell(r, kVariety);
-    line.name = 高级表格->cell(r, kName);
-    line.id_card = 高级表格->cell(r, kIdCard);
-    line.plate = 高级表格->cell(r, kPlate);
-    line.card_no = 高级表格->cell(r, kCard);
-    line.payable = cents_or_zero(高级表格->cell(r, kAmount));
-    line.paid = cents_of_text(高级表格->cell(r, kPaid));
-    line.balance = cents_of_text(高级表格->cell(r, kBalance));
-    v.lines.push_back(std::move(line));
-  }
+  v.lines = lines_;
 
   const SaveResult result = store_voucher(station().database, v);
   switch (result.outcome) {
@@ -418,6 +403,7 @@ void PaymentsWindow::save_voucher() {
 void PaymentsWindow::new_voucher() {
   for (ui::EditBox* box : {编辑框收款人, 编辑框收款账号, 编辑框身份证号, 编辑框备注}) box->clear();
   高级表格->remove_all_rows();
+  lines_.clear();
   标签应付金额->setText("0");
   编辑框实付->set_text("0");
   paid_amount_changed();  // also when the text was "0" already

@@ -5,8 +5,8 @@
 // and what is due, through 表格/付款明细.grf) and "设置" (the accounts,
 // AccountsPage).
 //
-// Amounts are whole cents shown as number text; the paid amount is spread
-// over the voucher's lines whenever it changes.
+// Amounts are whole cents, kept with the voucher's lines and shown as number
+// text; the paid amount is spread over the lines whenever it changes.
 #pragma once
 
 #include <QDate>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "payments/allocation.h"
 #include "payments/payment_tables.h"
 #include "platform/report/display_viewer.h"
 #include "platform/ui/controls.h"
@@ -46,14 +47,10 @@ class PaymentsWindow : public shell::StationWindow {
 
   // ---- the page "付款" ----
   void new_voucher();
-  // A chosen ticket appended to the voucher; nothing when it is there
-  // already. The paid amount is not spread again.
-  void add_ticket_to_voucher(const std::string& ticket_no, const std::string& variety, const std::string& name,
-                             const std::string& id_card, const std::string& plate, const std::string& card_no,
-                             const std::string& balance);
+  // A chosen ticket appended to the voucher, owing its balance; nothing
+  // when it is there already. The paid amount is not spread again.
+  void add_ticket_to_voucher(const PayableTicket& ticket);
   bool voucher_has_ticket(const std::string& ticket_no) const;
-  // Spreads the paid amount over the lines in grid order.
-  void allocate_paid_amount(long long paid);
   void recompute_slip_totals();
   // The first failing check's message, or "".
   std::string validate_voucher() const;
@@ -121,7 +118,11 @@ class PaymentsWindow : public shell::StationWindow {
  private:
   void build_pay_page(QWidget& page);
   void build_query_page(QWidget& page);
+  // The paid amount as typed, spread over the lines and shown.
   void paid_amount_changed();
+  void show_allocation(int row, const LineAllocation& share);
+  std::vector<long long> line_amounts() const;
+  long long payable_total() const;
   void account_chosen(int index);
   void hide_account_list();
   // 标签单号 from next_voucher_number, with its message when there is none.
@@ -131,6 +132,9 @@ class PaymentsWindow : public shell::StationWindow {
   void prepare_query_report();
 
   QDate voucher_day_;
+  // The voucher's lines in grid order (the grid shows them): what each
+  // owes and, once the paid amount has been spread, its part and balance.
+  std::vector<VoucherLine> lines_;
   std::vector<Account> listed_accounts_;  // the items of 列表框账户
   bool trimming_paid_ = false;
   std::unique_ptr<PaymentRecordsPage> records_;

@@ -62,16 +62,15 @@ void TicketChoiceWindow::find_tickets_to_pay() {
   grid.setUpdatesEnabled(false);
   grid.remove_all_rows();
   // A search that fails lists nothing and says nothing.
-  const auto tickets = payments::find_tickets_to_pay(station().database, 组合框字段->text_utf8(),
-                                                     组合框关系->text_utf8(), 编辑框查找值->text_utf8());
-  if (tickets) {
-    for (const PayableTicket& t : *tickets) {
-      const int row = grid.add_row({t.ticket_no, t.variety, t.name, t.id_card, t.plate, t.card_no,
-                                    cents_text(t.balance), ""});
-      grid.set_cell_alignment(row, kBalance, Qt::AlignRight | Qt::AlignVCenter);
-      if (t.balance < 0) grid.set_cell_text_colour(row, kBalance, kRed);
-      grid.set_check_cell(row, kTick, false);
-    }
+  found_ = payments::find_tickets_to_pay(station().database, 组合框字段->text_utf8(), 组合框关系->text_utf8(),
+                                         编辑框查找值->text_utf8())
+               .value_or(std::vector<PayableTicket>());
+  for (const PayableTicket& t : found_) {
+    const int row = grid.add_row({t.ticket_no, t.variety, t.name, t.id_card, t.plate, t.card_no,
+                                  cents_text(t.balance), ""});
+    grid.set_cell_alignment(row, kBalance, Qt::AlignRight | Qt::AlignVCenter);
+    if (t.balance < 0) grid.set_cell_text_colour(row, kBalance, kRed);
+    grid.set_check_cell(row, kTick, false);
   }
   grid.setUpdatesEnabled(true);
   show_total();
@@ -81,7 +80,7 @@ void TicketChoiceWindow::cell_clicked(int row, int column) {
   if (column != kTick || row < 0 || row >= 高级表格选择单据->rowCount()) return;
   const bool ticked = !高级表格选择单据->is_ticked(row, kTick);
   高级表格选择单据->set_ticked(row, kTick, ticked);
-  const long long balance = cents_or_zero(高级表格选择单据->cell(row, kBalance));
+  const long long balance = found_[static_cast<std::size_t>(row)].balance;
   ticket_choice_total += ticked ? balance : -balance;
   show_total();
 }
@@ -91,18 +90,14 @@ void TicketChoiceWindow::tick_all() {
   ticket_choice_all = !ticket_choice_all;
   for (int r = 0; r < 高级表格选择单据->rowCount(); ++r) {
     高级表格选择单据->set_ticked(r, kTick, ticket_choice_all);
-    if (ticket_choice_all) ticket_choice_total += cents_or_zero(高级表格选择单据->cell(r, kBalance));
+    if (ticket_choice_all) ticket_choice_total += found_[static_cast<std::size_t>(r)].balance;
   }
   show_total();
 }
 
 void TicketChoiceWindow::confirm() {
-  const ui::Grid& g = *高级表格选择单据;
-  for (int r = 0; r < g.rowCount(); ++r) {
-    if (!g.is_ticked(r, kTick)) continue;
-    payments_.add_ticket_to_voucher(g.cell(r, kTicket), g.cell(r, kVariety), g.cell(r, kName), g.cell(r, kIdCard),
-                                    g.cell(r, kPlate), g.cell(r, kCard), g.cell(r, kBalance));
-  }
+  for (int r = 0; r < 高级表格选择单据->rowCount(); ++r)
+    if (高级表格选择单据->is_ticked(r, kTick)) payments_.add_ticket_to_voucher(found_[static_cast<std::size_t>(r)]);
   accept();
 }
 

@@ -4,6 +4,9 @@
 // hands every ticked ticket, in grid order, to the voucher.
 #pragma once
 
+#include <vector>
+
+#include "payments/payment_tables.h"
 #include "platform/ui/controls.h"
 #include "shell/windows/station_window.h"
 
@@ -44,6 +47,7 @@ class TicketChoiceWindow : public shell::StationWindow {
   void show_total();
 
   PaymentsWindow& payments_;
+  std::vector<PayableTicket> found_;  // the grid's rows, in order
 };
 
 }  // namespace payments

@@ -1,7 +1,7 @@
 // Renders the main window and the login as the platform draws them (the
-// offscreen platform, and a real X server under Xvfb) to PNG files, and
-// checks that every caption's characters have glyphs in the fonts used and
-// that the side bar's items can be read in every state.
+// offscreen platform, and a real X server under Xvfb) to PNG files through
+// the render check (glyphs in the fonts used, no caption clipped), and
+// checks that the side bar's items can be read in every state.
 #include <QApplication>
 #include <QFontInfo>
 #include <QTest>
@@ -22,29 +22,10 @@
 
 namespace {
 
-using render_check::captions;
-using render_check::missing_glyphs;
-
 class RenderTest : public harness::WindowTest {
  protected:
-  // Saves the window as drawn and checks its captions.
-  void check(QWidget& window, const char* name) {
-    ASSERT_NO_FATAL_FAILURE(render_check::save_drawing(window.grab().toImage(), name));
-
-    const auto texts = captions(window);
-    EXPECT_FALSE(texts.empty());
-    for (const auto& [text, font] : texts) {
-      EXPECT_EQ(missing_glyphs(text, font).toStdString(), "")
-          << name << ": \"" << text.toStdString() << "\" in " << QFontInfo(font).family().toStdString();
-    }
-  }
+  void check(QWidget& window, const char* name) { render_check::check_window(window, name); }
 };
-
-TEST_F(RenderTest, CheckerFindsAMissingGlyph) {
-  QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-  EXPECT_EQ(missing_glyphs(QStringLiteral("入库检斤"), font), "");
-  EXPECT_FALSE(missing_glyphs(QString(QChar(0xE000)), font).isEmpty()) << "a private-use character has no glyph";
-}
 
 TEST_F(RenderTest, MainWindowAndLoginDrawEveryCaption) {
   EXPECT_EQ(QFontInfo(QApplication::font()).family().toStdString(), "WenQuanYi Micro Hei");

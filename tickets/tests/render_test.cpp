@@ -1,11 +1,7 @@
 // Renders the purchase ticket window, the manual weight dialog and the
 // colour window as the platform draws them (offscreen, and a real X server
-// under Xvfb) to PNG files, and checks that every caption has its glyphs.
-#include <QAbstractButton>
-#include <QFontInfo>
-#include <QLabel>
-#include <QLineEdit>
-
+// under Xvfb) to PNG files, through the render check (glyphs, no caption
+// clipped).
 #include "platform/text/text.h"
 #include "shell/windows/colour_settings_window.h"
 #include "testing/render_check.h"
@@ -15,27 +11,9 @@
 namespace purchase_test {
 namespace {
 
-using render_check::missing_glyphs;
-
 class TicketRenderTest : public PurchaseWindowTest {
  protected:
-  void check(QWidget& window, const char* name) {
-    ASSERT_NO_FATAL_FAILURE(render_check::save_drawing(window.grab().toImage(), name));
-
-    int texts = 0;
-    auto expect_glyphs = [&](const QString& text, const QFont& font, const QString& where) {
-      if (text.isEmpty()) return;
-      ++texts;
-      EXPECT_EQ(missing_glyphs(text, font).toStdString(), "")
-          << name << ": \"" << text.toStdString() << "\" in " << where.toStdString() << " ("
-          << QFontInfo(font).family().toStdString() << ")";
-    };
-    for (QLabel* l : window.findChildren<QLabel*>()) expect_glyphs(l->text(), l->font(), l->objectName());
-    for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) expect_glyphs(b->text(), b->font(), b->objectName());
-    for (QLineEdit* e : window.findChildren<QLineEdit*>()) expect_glyphs(e->text(), e->font(), e->objectName());
-    expect_glyphs(window.windowTitle(), window.font(), "title");
-    EXPECT_GT(texts, 0);
-  }
+  void check(QWidget& window, const char* name) { render_check::check_window(window, name); }
 };
 
 TEST_F(TicketRenderTest, TicketWindowInItsTarePassDrawsEveryCaption) {
@@ -72,10 +50,8 @@ TEST_F(TicketRenderTest, TicketWindowWithItsSellerListOpen) {
   type_text(w->编辑框_姓名, "王五");
   press(w->编辑框_姓名, Qt::Key_Return);
   ASSERT_TRUE(w->列表框->isVisible());
-  for (int i = 0; i < w->列表框->count(); ++i) {
-    EXPECT_EQ(missing_glyphs(QString::fromStdString(w->列表框->item_text(i)), w->列表框->font()).toStdString(), "");
-  }
-  check(*w, "purchase-ticket-sellers");
+  ASSERT_GE(w->列表框->count(), 3);
+  check(*w, "purchase-ticket-sellers");  // the list's items among the texts
 }
 
 // The gross weight taken, 保存 has the focus and shows it.

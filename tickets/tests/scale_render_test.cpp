@@ -1,8 +1,6 @@
 // Draws the scale windows as a clerk sees them (the offscreen platform, and
 // a real X server under Xvfb) to PNG files, with a reading on the display,
-// and checks that every caption's characters have glyphs.
-#include <QFontInfo>
-
+// through the render check (glyphs, no caption clipped).
 #include <memory>
 
 #include "shell/windows/program.h"
@@ -21,15 +19,7 @@ using test_pty::wait_until;
 
 class ScaleRenderTest : public ScaleWindowTest {
  protected:
-  void check(QWidget& window, const char* name) {
-    ASSERT_NO_FATAL_FAILURE(render_check::save_drawing(window.grab().toImage(), name));
-    const auto texts = render_check::captions(window);
-    EXPECT_FALSE(texts.empty());
-    for (const auto& [text, font] : texts) {
-      EXPECT_EQ(render_check::missing_glyphs(text, font).toStdString(), "")
-          << name << ": \"" << text.toStdString() << "\" in " << QFontInfo(font).family().toStdString();
-    }
-  }
+  void check(QWidget& window, const char* name) { render_check::check_window(window, name); }
 };
 
 TEST_F(ScaleRenderTest, ScalePageAndItsWindows) {

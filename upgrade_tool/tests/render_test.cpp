@@ -1,6 +1,6 @@
 // Renders the upgrade window as the platform draws it (offscreen, and a real
-// X server under Xvfb) to PNG files, before and after an upgrade, and checks
-// that every character it shows has a glyph in the font used.
+// X server under Xvfb) to PNG files, before and after an upgrade, through
+// the render check (every character with a glyph, no caption clipped).
 #include <QApplication>
 #include <QFontInfo>
 #include <QTemporaryDir>
@@ -20,18 +20,10 @@ class RenderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ui::install_station_style(*qApp); }
 
+  // The button's caption and the path at least, and the log once written.
   void check(upgrade_tool::UpgradeWindow& window, const char* name) {
-    const QImage image = window.grab().toImage();
-    ASSERT_NO_FATAL_FAILURE(render_check::save_drawing(image, name));
-    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(380, 250));
-
+    render_check::check_window(window, name, {2, QSize(380, 250)});
     EXPECT_EQ(QFontInfo(window.编辑框2->font()).family().toStdString(), ui::kStationFontFamily);
-    for (const auto& [text, font] : std::vector<std::pair<QString, QFont>>{
-             {window.按钮2->text(), window.按钮2->font()},
-             {window.编辑框1->text(), window.编辑框1->font()},
-             {window.编辑框2->toPlainText(), window.编辑框2->font()}})
-      EXPECT_EQ(render_check::missing_glyphs(text, font).toStdString(), "")
-          << name << ": \"" << text.toStdString() << "\"";
   }
 };
 
