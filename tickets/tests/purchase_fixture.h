@@ -108,9 +108,9 @@ class PurchaseWindowTest : public harness::WindowTest {
   std::vector<tickets::WeighingMode> weighings;
 
   tickets::TakeWeight fake_weighing() {
-    return [this](tickets::WeighingMode mode, QWidget&, const std::function<void()>&) {
+    return [this](tickets::WeighingMode mode, QWidget&, const std::function<void()>&) -> tickets::TakenWeight {
       weighings.push_back(mode);
-      if (weights.empty()) return std::string();
+      if (weights.empty()) return std::nullopt;
       std::string w = weights.front();
       weights.pop_front();
       return w;

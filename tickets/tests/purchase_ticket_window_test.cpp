@@ -681,7 +681,6 @@ TEST_F(PurchaseWindowTest, ManualWeightsComeFromTheDialogExactlyAsTyped) {
     press(Qt::Key_Return);
   });
   start_new(*w, "J1", "稻谷");
-  EXPECT_EQ(station.weight_result, "15 000.5");
   EXPECT_EQ(w->编辑框_毛重->text_utf8(), "15 000.5");
   EXPECT_FALSE(w->按钮1->isEnabled()) << "a typed weight locks the mode button";
   EXPECT_EQ(focus(), w->按钮_保存);
@@ -697,9 +696,9 @@ TEST_F(PurchaseWindowTest, CancelAndTheCloseBoxTakeNoManualWeight) {
   dialogs.expect_window<ManualWeightDialog>([&](ManualWeightDialog& d) {
     type_text(d.编辑框1, "15000");
     click(d.按钮2);
+    EXPECT_EQ(d.typed_weight(), std::nullopt);
   });
   start_new(*w, "J1", "稻谷");
-  EXPECT_EQ(station.weight_result, "");
   EXPECT_EQ(w->编辑框_毛重->text_utf8(), "");
   EXPECT_EQ(focus(), w->按钮_清除);
   EXPECT_TRUE(w->按钮1->isEnabled());
@@ -708,10 +707,10 @@ TEST_F(PurchaseWindowTest, CancelAndTheCloseBoxTakeNoManualWeight) {
   dialogs.expect_window<ManualWeightDialog>([&](ManualWeightDialog& d) {
     type_text(d.编辑框1, "15000");
     d.close();
+    EXPECT_EQ(d.typed_weight(), std::nullopt);
   });
   w->编辑框_毛重->setFocus();
   settle();
-  EXPECT_EQ(station.weight_result, "");
   EXPECT_EQ(w->编辑框_毛重->text_utf8(), "");
 
   // Enter on 取消 cancels as its click does.
@@ -731,10 +730,10 @@ TEST_F(PurchaseWindowTest, CancelAndTheCloseBoxTakeNoManualWeight) {
       if (on_confirm) press(d.编辑框1, Qt::Key_Return);
       press(Qt::Key_Escape);
       EXPECT_FALSE(d.isVisible());
+      EXPECT_EQ(d.typed_weight(), std::nullopt);
     });
     w->编辑框_毛重->setFocus();
     settle();
-    EXPECT_EQ(station.weight_result, "");
     EXPECT_EQ(w->编辑框_毛重->text_utf8(), "");
     EXPECT_TRUE(w->按钮1->isEnabled()) << "nothing taken: the mode button stays free";
   }
@@ -748,8 +747,12 @@ TEST_F(PurchaseWindowTest, AManualDialogWithoutAnOpenerCallbackTouchesNoWindow) 
     click(d.按钮1);
   });
   station.dialogs().run_modal(dialog);
-  EXPECT_EQ(station.weight_result, "800");
+  EXPECT_EQ(dialog.typed_weight(), "800");
   EXPECT_TRUE(w->按钮1->isEnabled());
+
+  // 确认 on an empty box takes nothing: the opener sees no weight.
+  dialogs.expect_window<ManualWeightDialog>([&](ManualWeightDialog& d) { click(d.按钮1); });
+  EXPECT_EQ(tickets::take_manual_weight(station, *w), std::nullopt);
 }
 
 TEST_F(PurchaseWindowTest, TheWeighingModeSwitchesBothWays) {

@@ -856,10 +856,9 @@ void PurchaseTicketWindow::take_weight_into(ui::EditBox* box) {
       this,
       [this, box] {
         if (!take_weight_) return;
-        const std::string weight =
-            take_weight_(ticket_manual_mode ? WeighingMode::Manual : WeighingMode::Scale, *this,
-                         [this] { 按钮1->setEnabled(false); });
-        if (weight.empty()) {
+        const TakenWeight weight = take_weight_(ticket_manual_mode ? WeighingMode::Manual : WeighingMode::Scale,
+                                                *this, [this] { 按钮1->setEnabled(false); });
+        if (!weight || weight->empty()) {
           // Nothing taken: the focus leaves the parking place as a Tab from
           // the weight box would leave it, so the clerk sees where it is
           // and goes on (to 保存 when a weight was taken before) or back,
@@ -869,7 +868,7 @@ void PurchaseTicketWindow::take_weight_into(ui::EditBox* box) {
           }
           return;
         }
-        box->set_text(weight);
+        box->set_text(*weight);
         if (box == 编辑框_毛重) {
           按钮_保存->setEnabled(true);
           按钮_保存->setFocus(Qt::OtherFocusReason);
