@@ -44,7 +44,7 @@ class ModifyTest : public harness::WindowTest {
     seed();
     fs::create_directory(path("票据"));
     fs::copy_file(fs::path(STATION_TICKET_TEMPLATES) / "收购票据.grf", path("票据/收购票据.grf"));
-    tickets::ticket_group(station).ticket_print_report.set_print_output_file(pdf());
+    tickets::ticket_print_report(station).report.set_print_output_file(pdf());
   }
 
   // Parameter names: 等级 1, 水分 2, 杂质 3 and 21 to 27 (entered); 水分扣量 11,

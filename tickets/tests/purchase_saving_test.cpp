@@ -30,7 +30,7 @@ class SavingTest : public PurchaseWindowTest {
     seed();
     fs::create_directory(path("票据"));
     fs::copy_file(fs::path(STATION_TICKET_TEMPLATES) / "收购票据.grf", path("票据/收购票据.grf"));
-    tickets::ticket_group(station).ticket_print_report.set_print_output_file(pdf());
+    tickets::ticket_print_report(station).report.set_print_output_file(pdf());
     // 玉米's formulas: a price, a weight and a money deduction and the amount.
     formula("12", t::FormulaType::price, "[杂质]*0.01", "4");
     formula("11", t::FormulaType::weight, "([水分]-14)*0.01*[净重]", "1", "水分", "14", "30");

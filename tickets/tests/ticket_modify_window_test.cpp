@@ -237,7 +237,7 @@ TEST_F(ModifyTest, ACompleteTicketIsRecalculatedSavedWithItsItemsAndPrinted) {
   EXPECT_EQ(rows_of("*J1").size(), 7u) << "the old slot and item rows";
   EXPECT_EQ(w->编辑框_金额->text_utf8(), "22348.30");
   EXPECT_EQ(w->标签_其它->text(), "**数据已保持！");
-  const tickets::TicketGroup& group = tickets::ticket_group(station);
+  const tickets::TicketPrintReport& group = tickets::ticket_print_report(station);
   EXPECT_EQ(group.print_ticket_no, "J1");
   EXPECT_EQ(group.print_ticket_variety, "玉米");
   const std::vector<std::string> lines = report_test::pdf_lines(pdf());

@@ -415,7 +415,7 @@ void PurchaseTicketWindow::save_ticket() {
     }
     if (save_tare_ticket()) {
       // The print shows the summaries of the ticket it prints.
-      TicketGroup& group = ticket_group(station());
+      TicketPrintReport& group = ticket_print_report(station());
       group.weight_deduction_summary = computation.weight_deduction_summary;
       group.price_deduction_summary = computation.price_deduction_summary;
       group.money_deduction_summary = computation.money_deduction_summary;

@@ -388,7 +388,7 @@ void TicketModifyWindow::save_ticket() {
   }
   // The ticket is now under its new number: a second save addresses it there.
   标签_jzz->setText(q(number));
-  TicketGroup& group = ticket_group(station());
+  TicketPrintReport& group = ticket_print_report(station());
   group.print_ticket_no = number;
   group.print_ticket_variety = row.variety;
   标签_其它->setText(kSaved);
