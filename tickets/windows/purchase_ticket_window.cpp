@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "shell/windows/station.h"
 #include "tickets/card_text.h"
 #include "tickets/id_card.h"
+#include "tickets/impurity_deduction.h"
 #include "tickets/numbering.h"
 #include "tickets/seller_lookup.h"
 #include "tickets/ticket_saving.h"
@@ -26,7 +26,6 @@ namespace tickets {
 
 namespace {
 
-constexpr double kTolerance = 1e-7;
 constexpr int kListItemHeight = 23;
 constexpr int kSellerListLeft = 80;
 constexpr int kSellerListTop = 140;
@@ -45,23 +44,6 @@ bool is_card_read_key(const QKeyEvent& event) {
 
 }  // namespace
 
-// What the computation reads of the window.
-class PurchaseTicketWindow::Inputs : public formulas::TicketInputs {
- public:
-  explicit Inputs(const PurchaseTicketWindow& w) : w_(w) {}
-  std::string variety_name() const override { return w_.编辑框_品名->text_utf8(); }
-  int pricing_scheme() const override { return w_.pricing_scheme; }
-  formulas::ParameterSlots parameter_slots() const override { return w_.parameter_slots(); }
-  std::string gross_text() const override { return w_.编辑框_毛重->text_utf8(); }
-  std::string tare_text() const override { return w_.编辑框_皮重->text_utf8(); }
-  std::string impurity_text() const override { return w_.编辑框_掺杂->text_utf8(); }
-  std::string net_text() const override { return w_.编辑框_净重->text_utf8(); }
-  std::string price_text() const override { return w_.编辑框_单价->text_utf8(); }
-
- private:
-  const PurchaseTicketWindow& w_;
-};
-
 PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight take_weight, QWidget* parent)
     : shell::StationWindow(station, parent),
       computation(
@@ -70,7 +52,6 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
             message(text, "", warning ? ui::Icon::Warning : ui::Icon::None);
           },
           station.variants.get<formulas::AmountStepVariant>().compute),
-      inputs_(std::make_unique<Inputs>(*this)),
       take_weight_(std::move(take_weight)) {
   setObjectName("PurchaseTicketWindow");
   setWindowTitle(QString());
@@ -140,10 +121,7 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
       {列表框, "列表框", "", 0, 0, 105, kListItemHeight},
   });
 
-  parameter_labels = {标签_参数1, 标签_参数2, 标签_参数3, 标签_参数4, 标签_参数5,
-                      标签_参数6, 标签_参数7, 标签_参数8, 标签_参数9};
-  parameter_edits = {编辑框_参数1, 编辑框_参数2, 编辑框_参数3, 编辑框_参数4, 编辑框_参数5,
-                     编辑框_参数6, 编辑框_参数7, 编辑框_参数8, 编辑框_参数9};
+  collect_parameter_slots();
 
   QFont heading = 标签4->font();
   heading.setPixelSize(26);
@@ -288,15 +266,6 @@ PurchaseTicketWindow::~PurchaseTicketWindow() = default;
 
 // ---- the boxes ----------------------------------------------------------------------
 
-std::vector<ui::EditBox*> PurchaseTicketWindow::coloured_boxes() const {
-  std::vector<ui::EditBox*> boxes = {编辑框_检质证号, 编辑框_品名, 编辑框_住址,   编辑框_卡号,
-                                     编辑框_电话,     编辑框_姓名, 编辑框_身份证号, 编辑框_车种,
-                                     编辑框_车牌号};
-  boxes.insert(boxes.end(), parameter_edits.begin(), parameter_edits.end());
-  boxes.insert(boxes.end(), {编辑框_毛重, 编辑框_皮重, 编辑框_净重, 编辑框_掺杂, 编辑框_单价, 编辑框_金额});
-  return boxes;
-}
-
 std::vector<ui::Label*> PurchaseTicketWindow::caption_labels() const {
   std::vector<ui::Label*> labels = {标签_检质证号, 标签_品名, 标签_住址, 标签_卡号, 标签_电话,
                                     标签_姓名,     标签_身份证号, 标签_车型, 标签_车号};
@@ -306,7 +275,7 @@ std::vector<ui::Label*> PurchaseTicketWindow::caption_labels() const {
 }
 
 std::vector<ui::EditBox*> PurchaseTicketWindow::form_boxes() const {
-  std::vector<ui::EditBox*> boxes = coloured_boxes();
+  std::vector<ui::EditBox*> boxes = ticket_boxes();
   boxes.erase(boxes.begin());  // the number box
   return boxes;
 }
@@ -333,20 +302,11 @@ void PurchaseTicketWindow::on_lost_focus(ui::EditBox* box, std::function<void()>
   });
 }
 
-formulas::ParameterSlots PurchaseTicketWindow::parameter_slots() const {
-  formulas::ParameterSlots filled;
-  for (int i = 0; i < kSlotCount; ++i) {
-    const auto n = static_cast<std::size_t>(i);
-    filled[n] = {parameter_labels[n]->text().toStdString(), parameter_edits[n]->text_utf8()};
-  }
-  return filled;
-}
-
 // ---- colours and reset ------------------------------------------------------------
 
 void PurchaseTicketWindow::apply_ticket_colours() {
   const shell::Station& s = station();
-  for (ui::EditBox* box : coloured_boxes()) box->set_text_colour(s.input_text_colour);
+  for (ui::EditBox* box : ticket_boxes()) box->set_text_colour(s.input_text_colour);
   for (ui::Label* label : caption_labels()) {
     label->set_text_colour(s.caption_text_colour);
     label->set_back_colour(s.caption_back_colour);
@@ -361,8 +321,7 @@ void PurchaseTicketWindow::reset_ticket_form() {
   for (ui::EditBox* box : form_boxes()) box->setEnabled(false);
   按钮_保存->setEnabled(false);
   列表框->hide();
-  for (ui::Label* caption : parameter_labels) caption->clear();
-  for (ui::EditBox* box : coloured_boxes()) box->clear();
+  clear_ticket_boxes();
   标签_其它->clear();
   编辑框_检质证号->setReadOnly(false);
   编辑框_检质证号->set_back_colour(station().input_back_colour);
@@ -383,14 +342,14 @@ void PurchaseTicketWindow::clear_ticket() {
 
 void PurchaseTicketWindow::start_price_entry() {
   caret_window = 编辑框_单价;
-  if (const std::optional<std::string> price = computation.start_price_entry(*inputs_)) {
+  if (const std::optional<std::string> price = computation.start_price_entry(*this, pricing_scheme)) {
     编辑框_单价->set_text(*price);
   }
   编辑框_单价->selectAll();
 }
 
 void PurchaseTicketWindow::compute_ticket() {
-  if (const std::optional<formulas::TicketComputation::Shown> shown = computation.compute_ticket(*inputs_)) {
+  if (const std::optional<formulas::TicketComputation::Shown> shown = computation.compute_ticket(*this)) {
     编辑框_金额->set_text(shown->amount_text);
     标签_其它->setText(q(shown->summary_line));
   }
@@ -409,16 +368,16 @@ void PurchaseTicketWindow::save_ticket() {
   } else {
     // Refused before anything is written, and the ticket stays in the
     // window to be computed again or cleared.
-    if (!computation.complete_for(*inputs_)) {
+    if (!computation.complete_for(*this)) {
       message("计算未完成，不能保存", "错误提示");
       return;
     }
     if (save_tare_ticket()) {
       // The print shows the summaries of the ticket it prints.
-      TicketPrintReport& group = ticket_print_report(station());
-      group.weight_deduction_summary = computation.weight_deduction_summary;
-      group.price_deduction_summary = computation.price_deduction_summary;
-      group.money_deduction_summary = computation.money_deduction_summary;
+      TicketPrintReport& print = ticket_print_report(station());
+      print.weight_deduction_summary = computation.results.summaries.weight;
+      print.price_deduction_summary = computation.results.summaries.price;
+      print.money_deduction_summary = computation.results.summaries.money;
       print_purchase_ticket(station(), 编辑框_检质证号->text_utf8(), 编辑框_品名->text_utf8());
     }
   }
@@ -430,16 +389,8 @@ void PurchaseTicketWindow::save_ticket() {
 void PurchaseTicketWindow::save_gross_ticket() {
   GrossTicket ticket;
   store::GrossRow& row = ticket.row;
-  row.number = 编辑框_检质证号->text_utf8();
+  static_cast<store::TicketTexts&>(row) = ticket_texts();
   row.date = text::now();
-  row.variety = 编辑框_品名->text_utf8();
-  row.address = 编辑框_住址->text_utf8();
-  row.card = 编辑框_卡号->text_utf8();
-  row.phone = 编辑框_电话->text_utf8();
-  row.name = 编辑框_姓名->text_utf8();
-  row.id_number = 编辑框_身份证号->text_utf8();
-  row.vehicle_type = 编辑框_车种->text_utf8();
-  row.plate = 编辑框_车牌号->text_utf8();
   row.weigher = station().current_operator_name;
   row.manual = ticket_manual_mode;
   ticket.gross_text = 编辑框_毛重->text_utf8();
@@ -481,22 +432,13 @@ bool PurchaseTicketWindow::save_tare_ticket() {
   row.number = 编辑框_检质证号->text_utf8();
   row.plate = 编辑框_车牌号->text_utf8();
   row.card = 编辑框_卡号->text_utf8();
-  row.weight_deduction = computation.weight_deduction_total;
-  row.price_deduction = computation.price_deduction_total;
-  row.money_deduction = computation.money_deduction_total;
-  row.net_after_deductions = computation.net_after_deductions;
-  row.settlement_price = computation.settlement_price;
-  row.standard_price = computation.standard_price;
-  row.grain_value = computation.grain_value;
+  take_computed(computation.results, row, ticket);
   row.manual = ticket_manual_flag;
   ticket.tare_text = 编辑框_皮重->text_utf8();
   ticket.impurity_text = 编辑框_掺杂->text_utf8();
   ticket.net_text = 编辑框_净重->text_utf8();
   ticket.amount_text = 编辑框_金额->text_utf8();
   ticket.slot_rows = filled_slots(parameter_slots());
-  ticket.price_items = computation.price_deduction_items;
-  ticket.weight_items = computation.weight_deduction_items;
-  ticket.money_items = computation.money_deduction_items;
 
   const TareSaveStep step = tickets::save_tare_ticket(station().database, ticket,
                                                       station().variants.get<shell::SchemaFact>().newer_columns);
@@ -577,11 +519,7 @@ void PurchaseTicketWindow::recall_ticket(const store::TicketRow& t) {
   computation.reset();
   ticket_first_pass = false;
   ticket_gross_manual = t.manual;
-  const std::pair<ui::EditBox*, const std::string*> filled[] = {
-      {编辑框_品名, &t.variety},     {编辑框_住址, &t.address},  {编辑框_电话, &t.phone},
-      {编辑框_姓名, &t.name},        {编辑框_身份证号, &t.id_number}, {编辑框_车种, &t.vehicle_type},
-      {编辑框_车牌号, &t.plate},     {编辑框_卡号, &t.card}};
-  for (const auto& [box, value] : filled) box->set_text(*value);
+  show_ticket_texts(t);
   编辑框_毛重->set_text(text::number_to_text(t.gross));
   enable_box(编辑框_车牌号);
   enable_box(编辑框_卡号);
@@ -881,30 +819,23 @@ void PurchaseTicketWindow::take_weight_into(ui::EditBox* box) {
 
 void PurchaseTicketWindow::impurity_deduction() {
   caret_window = 编辑框_掺杂;
-  // Whole kilograms, cut toward zero.
-  const double net = static_cast<double>(text::text_to_integer(编辑框_毛重->text_utf8())) -
-                     static_cast<double>(text::text_to_integer(编辑框_皮重->text_utf8()));
-  double impurity = 0;
-  if (std::fabs(yard_deduction_rate) > kTolerance) {
-    // 场地扣量 is per thousand of the net weight.
-    impurity = text::round_decimal(yard_deduction_rate * net / 1000.0, 0);
-    编辑框_掺杂->set_text(text::number_to_text(impurity));
-  } else {
-    编辑框_掺杂->set_text("0");
-  }
-  编辑框_净重->set_text(text::number_to_text(net - impurity));
+  // The weights in whole kilograms, cut toward zero.
+  const ImpurityProposal proposal = station().variants.get<ImpurityDeductionVariant>().propose(
+      text::text_to_integer(gross_text()), text::text_to_integer(tare_text()), yard_deduction_rate);
+  编辑框_掺杂->set_text(std::to_string(proposal.impurity));
+  编辑框_净重->set_text(std::to_string(proposal.net));
   编辑框_掺杂->selectAll();
 }
 
 void PurchaseTicketWindow::check_impurity_deduction() {
-  const double value = text::text_to_number(编辑框_掺杂->text_utf8());
-  if (value < -kTolerance) {
+  const std::optional<double> net = net_after_impurity(
+      text::text_to_number(gross_text()), text::text_to_number(tare_text()), text::text_to_number(impurity_text()));
+  if (!net) {
     message("掺杂扣量不应该小于0");
     编辑框_掺杂->setFocus(Qt::OtherFocusReason);
     return;
   }
-  编辑框_净重->set_text(text::number_to_text(text::text_to_number(编辑框_毛重->text_utf8()) -
-                                             text::text_to_number(编辑框_皮重->text_utf8()) - value));
+  编辑框_净重->set_text(text::number_to_text(*net));
 }
 
 }  // namespace tickets
