@@ -28,9 +28,7 @@ class SavingTest : public PurchaseWindowTest {
   void SetUp() override {
     PurchaseWindowTest::SetUp();
     seed();
-    fs::create_directory(path("票据"));
-    fs::copy_file(fs::path(STATION_TICKET_TEMPLATES) / "收购票据.grf", path("票据/收购票据.grf"));
-    tickets::ticket_print_report(station).report.set_print_output_file(pdf());
+    install_ticket_template(STATION_TICKET_TEMPLATES);
     // 玉米's formulas: a price, a weight and a money deduction and the amount.
     formula("12", t::FormulaType::price, "[杂质]*0.01", "4");
     formula("11", t::FormulaType::weight, "([水分]-14)*0.01*[净重]", "1", "水分", "14", "30");
@@ -39,36 +37,11 @@ class SavingTest : public PurchaseWindowTest {
               t::AmountSaveResult::inserted);
   }
 
+  // A formula row of 玉米.
   void formula(const std::string& parameter, t::FormulaType type, const std::string& text,
                const std::string& decimals, const std::string& constraint = "", const std::string& minimum = "0",
                const std::string& maximum = "0") {
-    t::FormulaEntry f;
-    f.variety_code = "01";
-    f.parameter_code = parameter;
-    f.type = type;
-    f.formula = text;
-    f.constraint = constraint;
-    f.minimum = minimum;
-    f.maximum = maximum;
-    f.order = "1";
-    f.decimals = decimals;
-    ASSERT_TRUE(t::insert_formula(station.database, f));
-  }
-
-  std::string pdf() const { return path("票据.pdf"); }
-
-  // A statement below the data layer, on a connection of our own: the
-  // triggers that make one step of a save fail.
-  void raw(const std::string& sql) {
-    test_data::raw_exec(path("sgdat.dat"), sql);
-  }
-
-  // What the three ticket tables hold, row by row.
-  Rows tables() {
-    Rows all = query("SELECT * FROM 收购数据表 ORDER BY rowid");
-    for (auto& row : query("SELECT * FROM 收购数据扩展表 ORDER BY rowid")) all.push_back(row);
-    for (auto& row : query("SELECT * FROM 售粮人 ORDER BY id")) all.push_back(row);
-    return all;
+    TicketWindowTest::formula("01", parameter, type, text, decimals, constraint, minimum, maximum);
   }
 
   // A new 玉米 ticket J2 with its seller and slots filled and the gross
@@ -446,19 +419,7 @@ TEST_P(FailingStep, LeavesTheFileAsItWas) {
   } else {
     gross_pass(*w);
   }
-  if (*c.trigger) raw(c.trigger);
-  const Rows before = tables();
-  if (*c.refused) {
-    const std::string refused = c.refused;
-    station.database.set_statement_hook(
-        [refused](std::string_view statement) { return statement.rfind(refused, 0) != 0; });
-  }
-  dialogs.expect_message(c.message).title(c.title).icon(ui::Icon::None);
-  click(w->按钮_保存);
-  station.database.set_statement_hook({});
-  EXPECT_FALSE(station.database.in_transaction());
-  EXPECT_EQ(tables(), before);
-  EXPECT_FALSE(fs::exists(pdf()));
+  fail_one_step(c.trigger, c.refused, c.message, c.title, [&] { click(w->按钮_保存); });
   expect_idle(*w);
   EXPECT_EQ(dialogs.messages().size(), 1u) << "after a failed commit no seller and no 保存成功!";
 }

@@ -627,13 +627,13 @@ TEST_P(ImpurityDeduction, ProposedFromTheYardRate) {
   EXPECT_EQ(w->编辑框_净重->text_utf8(), GetParam().net);
 }
 
+// The rule's own cases are the tickets core's (impurity_deduction_test); here
+// the window reads its boxes into it and shows what it gives.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImpurityDeduction,
     ::testing::Values(ImpurityCase{"20000", "7655", 5, "62", "12283"},
                       ImpurityCase{"20000", "7655", 0, "0", "12345"},
-                      ImpurityCase{"20000", "7655", 0.00000005, "0", "12345"},  // within the tolerance of 0
-                      ImpurityCase{"15000.9", "5000.7", 2, "20", "9980"},      // weights cut toward zero
-                      ImpurityCase{"10500", "10000", 1, "1", "499"},           // 0.5 rounds away from zero
+                      ImpurityCase{"15000.9", "5000.7", 2, "20", "9980"},  // weights cut toward zero
                       ImpurityCase{"5000", "6000", 3, "-3", "-997"},
                       ImpurityCase{"", "abc", 3, "0", "0"}));
 

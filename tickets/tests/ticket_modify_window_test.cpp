@@ -498,19 +498,7 @@ TEST_P(FailingStep, LeavesTheFileAsItWas) {
   add_complete("J1");
   auto w = open_window();
   search(*w, "J1");
-  if (*c.trigger) raw(c.trigger);
-  const Rows before = tables();
-  if (*c.refused) {
-    const std::string refused = c.refused;
-    station.database.set_statement_hook(
-        [refused](std::string_view statement) { return statement.rfind(refused, 0) != 0; });
-  }
-  dialogs.expect_message(c.message).title(c.title).icon(ui::Icon::None);
-  click(c.delete_it ? w->按钮_删除 : w->按钮_保存);
-  station.database.set_statement_hook({});
-  EXPECT_FALSE(station.database.in_transaction());
-  EXPECT_EQ(tables(), before);
-  EXPECT_FALSE(fs::exists(pdf()));
+  fail_one_step(c.trigger, c.refused, c.message, c.title, [&] { click(c.delete_it ? w->按钮_删除 : w->按钮_保存); });
   EXPECT_EQ(w->loaded_number(), "J1");
 }
 
