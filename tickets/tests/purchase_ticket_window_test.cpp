@@ -212,7 +212,7 @@ TEST_F(PurchaseWindowTest, EnterOnANewNumberStartsTheGrossPass) {
   EXPECT_EQ(items(w->列表框), (std::vector<std::string>{"玉米", "大豆", "稻谷", "小麦"}));
   EXPECT_EQ(w->列表框->selected_index(), 0);
   EXPECT_EQ(w->列表框->geometry(), QRect(543, 146, 105, 4 * 23 + 2)) << "rows of 23 in a 1-pixel border";
-  EXPECT_EQ(w->ticket_list_target, w->编辑框_品名);
+  EXPECT_EQ(w->ticket_list_target(), w->编辑框_品名);
 }
 
 TEST_F(PurchaseWindowTest, EnterOnACompleteTicketRefusesIt) {

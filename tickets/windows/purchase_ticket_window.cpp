@@ -19,6 +19,7 @@
 #include "tickets/seller_lookup.h"
 #include "tickets/ticket_saving.h"
 #include "tickets/ticket_store.h"
+#include "tickets/variety_layout.h"
 #include "tickets/windows/ticket_group.h"
 #include "tickets/windows/ticket_print_window.h"
 
@@ -26,7 +27,6 @@ namespace tickets {
 
 namespace {
 
-constexpr int kListItemHeight = 23;
 constexpr int kSellerListLeft = 80;
 constexpr int kSellerListTop = 140;
 
@@ -118,10 +118,12 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
       {标签1, "标签1", " 当前为手工输入秤重值!", 121, 396, 136, 24},
       {标签_其它, "标签_其它", "", 0, 440, 672, 48},
       {编辑框1, "编辑框1", "", 520, 16, 0, 32},
-      {列表框, "列表框", "", 0, 0, 105, kListItemHeight},
+      {列表框, "列表框", "", 0, 0, 105, TicketPickList::kItemHeight},
   });
 
   collect_parameter_slots();
+  pick_list_ = std::make_unique<TicketPickList>(
+      列表框, kDesignHeight, [this](ui::EditBox& target, int index) { pick_list_item(target, index); });
 
   QFont heading = 标签4->font();
   heading.setPixelSize(26);
@@ -148,11 +150,6 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
   编辑框_品名->setFocusPolicy(Qt::ClickFocus);
   按钮1->setFocusPolicy(Qt::ClickFocus);
   按钮2->setFocusPolicy(Qt::ClickFocus);
-  列表框->setFocusPolicy(Qt::ClickFocus);
-  列表框->setFrameStyle(QFrame::Box | QFrame::Plain);
-  列表框->setLineWidth(1);
-  列表框->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  列表框->hide();
   按钮1->hide();  // never shown: 外形框2 switches the mode
   标签1->hide();
   编辑框_姓名->tag = "xm";
@@ -193,11 +190,6 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
   按钮_保存->set_key_down_handler([this](QKeyEvent& event) {
     if (!ui::is_enter(event)) return true;
     save_ticket();
-    return false;
-  });
-  列表框->set_key_down_handler([this](QKeyEvent& event) {
-    if (event.key() != Qt::Key_Escape || event.modifiers() != Qt::NoModifier) return true;
-    leave_pick_list();
     return false;
   });
 
@@ -248,17 +240,12 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
   connect(按钮2, &QPushButton::clicked, this, [this] { open_colour_settings(); });
   connect(按钮1, &QPushButton::clicked, this, [this] { toggle_weighing_mode(); });
   connect(外形框2, &ui::ShapeBox::double_clicked, this, [this] { toggle_weighing_mode(); });
-  connect(列表框, &ui::ListBox::item_chosen, this, [this](int index) { pick_list_item(index); });
-  connect(列表框, &ui::ListBox::lost_focus, this, [this] { 列表框->hide(); });
 
   // ---- creation ---------------------------------------------------------------------
-  if (QWidget* main = parentWidget()) {
-    const QRect frame = main->geometry();
-    move(frame.x() + (frame.width() - kDesignWidth) / 2 + 80, frame.y() + 50);
-  }
+  place_over_main_window(*this, kDesignWidth, 50);
   apply_ticket_colours();
   reset_ticket_form();
-  标签_日期->setText(q(text::format_date_text(QDateTime(text::today(), QTime(0, 0)))));
+  show_ticket_date(text::today());
   ticket_manual_mode = false;
 }
 
@@ -320,7 +307,7 @@ void PurchaseTicketWindow::reset_ticket_form() {
   resetting_ = true;
   for (ui::EditBox* box : form_boxes()) box->setEnabled(false);
   按钮_保存->setEnabled(false);
-  列表框->hide();
+  pick_list_->hide();
   clear_ticket_boxes();
   标签_其它->clear();
   编辑框_检质证号->setReadOnly(false);
@@ -564,8 +551,8 @@ void PurchaseTicketWindow::recall_ticket(const store::TicketRow& t) {
 void PurchaseTicketWindow::choose_variety() {
   if (ticket_item_picked != 1) {
     const QRect box = 编辑框_品名->geometry();
-    show_pick_list(编辑框_品名, formulas::tables::in_use_variety_names(station().database), box.left(),
-                   box.top() + 70);
+    pick_list_->show(编辑框_品名, formulas::tables::in_use_variety_names(station().database), box.left(),
+                     box.top() + 70);
     return;
   }
   lay_out_variety();
@@ -592,31 +579,18 @@ void PurchaseTicketWindow::lay_out_variety() {
     return;
   }
 
-  // The seven names that switch on a fixed box instead of taking a slot.
-  const std::pair<const char*, ui::EditBox*> fixed[] = {
-      {"住址", 编辑框_住址},         {"银行卡号", 编辑框_卡号}, {"联系电话", 编辑框_电话}, {"姓名", 编辑框_姓名},
-      {"身份证号", 编辑框_身份证号}, {"车型", 编辑框_车种},     {"车牌号", 编辑框_车牌号}};
-  bool has_grade = false;
-  for (const t::ParameterDefault& p : parameters) {
-    has_grade = has_grade || p.name == "等级";
-    const auto fixed_box = std::find_if(std::begin(fixed), std::end(fixed),
-                                        [&](const auto& f) { return p.name == f.first; });
-    if (fixed_box != std::end(fixed)) {
-      enable_box(fixed_box->second);
-      continue;
-    }
-    const auto free_slot = std::find_if(parameter_labels.begin(), parameter_labels.end(),
-                                        [](const ui::Label* caption) { return caption->text().isEmpty(); });
-    if (free_slot == parameter_labels.end()) {
-      message("扩展参数太多了，改程序吧");
-      continue;
-    }
-    const auto n = static_cast<std::size_t>(free_slot - parameter_labels.begin());
-    parameter_labels[n]->setText(q(p.name));
+  const VarietyLayout layout = lay_out_parameters(parameters, parameter_labels.size());
+  // In the order of FixedBox.
+  ui::EditBox* const fixed[kFixedBoxCount] = {编辑框_住址,     编辑框_卡号, 编辑框_电话,  编辑框_姓名,
+                                              编辑框_身份证号, 编辑框_车种, 编辑框_车牌号};
+  for (const FixedBox box : layout.fixed_boxes) enable_box(fixed[static_cast<std::size_t>(box)]);
+  for (std::size_t n = 0; n < layout.slot_parameters.size(); ++n) {
+    parameter_labels[n]->setText(q(layout.slot_parameters[n].name));
     enable_box(parameter_edits[n]);
-    parameter_edits[n]->set_text(p.default_value);
+    parameter_edits[n]->set_text(layout.slot_parameters[n].default_value);
   }
-  if (scheme == t::kFormulaPricing && !has_grade) {
+  for (int i = 0; i < layout.overflow; ++i) message("扩展参数太多了，改程序吧");
+  if (scheme == t::kFormulaPricing && !layout.has_grade) {
     ticket_item_picked = 0;
     message("该品种为公式定价，必须要有等级参数，请到参数设置中设置");
     return;
@@ -633,66 +607,24 @@ void PurchaseTicketWindow::choose_vehicle_type() {
     return;
   }
   const QRect box = 编辑框_车种->geometry();
-  show_pick_list(编辑框_车种, shell::operators::vehicle_types(station().database), box.left() - 10,
-                 box.top() + 20);
+  pick_list_->show(编辑框_车种, shell::operators::vehicle_types(station().database), box.left() - 10,
+                   box.top() + 20);
 }
 
-void PurchaseTicketWindow::show_pick_list(ui::EditBox* target, const std::vector<std::string>& items, int left,
-                                          int top) {
-  std::vector<ListItem> list;
-  list.reserve(items.size());
-  for (const std::string& item : items) list.push_back({item, 0});
-  show_pick_list(target, list, left, top, target->width());
-}
-
-void PurchaseTicketWindow::show_pick_list(ui::EditBox* target, const std::vector<ListItem>& items, int left,
-                                          int top, int width) {
-  列表框->clear();
-  for (const ListItem& item : items) {
-    列表框->item(列表框->add_item(item.text, item.value))->setSizeHint(QSize(width - 4, kListItemHeight));
-  }
-  // Rows of 23 pixels inside the list's border, kept inside the window; a
-  // longer list scrolls.
-  const int rows = std::max<int>(1, static_cast<int>(items.size()));
-  const int border = 2 * 列表框->frameWidth();
-  const int height =
-      std::min(rows * kListItemHeight + border, std::max(kListItemHeight + border, kDesignHeight - top - 4));
-  列表框->setGeometry(left, top, width, height);
-  列表框->set_selected_index(0);
-  ticket_list_target = target;
-  列表框->show();
-  列表框->raise();
-  列表框->setFocus(Qt::OtherFocusReason);
-}
-
-void PurchaseTicketWindow::leave_pick_list() {
-  // Nothing picked, as when the list loses the focus; the clerk goes on past
-  // the box the list serves, as a pick would take him. Back in that box, the
-  // list would open again.
-  ui::EditBox* target = ticket_list_target;
-  QWidget* next = target ? ui::next_tab_stop(target) : nullptr;
-  if (next && next != 列表框) {
-    next->setFocus(Qt::TabFocusReason);
-  } else {
-    列表框->hide();
-  }
-}
-
-void PurchaseTicketWindow::pick_list_item(int index) {
-  if (!ticket_list_target || index < 0) return;
-  if (ticket_list_target->tag == "xm") {
+void PurchaseTicketWindow::pick_list_item(ui::EditBox& target, int index) {
+  if (target.tag == "xm") {
     pick_seller(index);
     return;
   }
-  ticket_list_target->set_text(列表框->item_text(index));
+  target.set_text(列表框->item_text(index));
   ticket_item_picked = 1;
-  ticket_list_target->setFocus(Qt::OtherFocusReason);
+  target.setFocus(Qt::OtherFocusReason);
 }
 
 // ---- the seller ------------------------------------------------------------------------
 
 void PurchaseTicketWindow::seller_name_entered() {
-  ticket_list_target = 编辑框_姓名;
+  pick_list_->set_target(编辑框_姓名);
   if (!find_seller_by_name(编辑框_姓名->text_utf8())) ui::send_tab();
 }
 
@@ -721,10 +653,10 @@ bool PurchaseTicketWindow::find_seller_by_name(const std::string& name) {
     }
     return true;
   }
-  std::vector<ListItem> items;
+  std::vector<TicketPickList::Item> items;
   items.reserve(sellers.size());
   for (const SellerItem& item : seller_items(sellers, variant.item_detail)) items.push_back({item.text, item.id});
-  show_pick_list(编辑框_姓名, items, kSellerListLeft, kSellerListTop, variant.list_width);
+  pick_list_->show(编辑框_姓名, items, kSellerListLeft, kSellerListTop, variant.list_width);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/controls.h"
 #include "shell/windows/station_window.h"
 #include "tickets/windows/ticket_form.h"
+#include "tickets/windows/ticket_pick_list.h"
 #include "tickets/windows/weighing.h"
 
 namespace tickets {
@@ -78,7 +79,8 @@ class PurchaseTicketWindow : public shell::StationWindow, public TicketForm {
   bool ticket_manual_flag = false;   // 手工标志 written by the tare save
   std::vector<std::string> card_text_pieces;  // the card text split at "="
   int ticket_item_picked = 0;        // 1: an item was just picked into a box
-  ui::EditBox* ticket_list_target = nullptr;  // the box the pop-up list fills
+  // The box the pop-up list fills.
+  ui::EditBox* ticket_list_target() const { return pick_list_->target(); }
   QWidget* caret_window = nullptr;            // the box with the wide caret
 
   // The price and amount computation of the tare pass and its results,
@@ -127,15 +129,8 @@ class PurchaseTicketWindow : public shell::StationWindow, public TicketForm {
 
   void lay_out_variety();
   void choose_vehicle_type();
-  struct ListItem {
-    std::string text;
-    long long value = 0;
-  };
-  void show_pick_list(ui::EditBox* target, const std::vector<std::string>& items, int left, int top);
-  void show_pick_list(ui::EditBox* target, const std::vector<ListItem>& items, int left, int top, int width);
-  void pick_list_item(int index);
-  // Esc in the list: nothing picked, the focus on past the box it serves.
-  void leave_pick_list();
+  // An item chosen in the pop-up list for the box that opened it.
+  void pick_list_item(ui::EditBox& target, int index);
 
   // Enter in the name box: the seller lookup.
   void seller_name_entered();
@@ -166,6 +161,7 @@ class PurchaseTicketWindow : public shell::StationWindow, public TicketForm {
   void clear_ticket();
   void open_colour_settings();
 
+  std::unique_ptr<TicketPickList> pick_list_;
   TakeWeight take_weight_;
   bool resetting_ = false;
 };

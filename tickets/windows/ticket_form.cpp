@@ -1,6 +1,10 @@
 #include "tickets/windows/ticket_form.h"
 
+#include <QDateTime>
+
 #include <utility>
+
+#include "platform/text/text.h"
 
 namespace tickets {
 
@@ -32,6 +36,18 @@ void TicketForm::show_ticket_texts(const store::TicketTexts& t) {
       {编辑框_电话, &t.phone},          {编辑框_姓名, &t.name},          {编辑框_身份证号, &t.id_number},
       {编辑框_车种, &t.vehicle_type},   {编辑框_车牌号, &t.plate}};
   for (const auto& [box, value] : texts) box->set_text(*value);
+}
+
+void TicketForm::show_ticket_date(const QDate& day) {
+  标签_日期->setText(
+      day.isValid() ? QString::fromStdString(text::format_date_text(QDateTime(day, QTime(0, 0)))) : QString());
+}
+
+void TicketForm::place_over_main_window(QWidget& window, int design_width, int top) {
+  if (QWidget* main = window.parentWidget()) {
+    const QRect frame = main->geometry();
+    window.move(frame.x() + (frame.width() - design_width) / 2 + 80, frame.y() + top);
+  }
 }
 
 void TicketForm::collect_parameter_slots() {

@@ -9,6 +9,8 @@
 // the window's table has made the controls.
 #pragma once
 
+#include <QDate>
+
 #include <array>
 #include <cstddef>
 #include <string>
@@ -42,6 +44,9 @@ class TicketForm : public formulas::TicketBoxes {
   // A stored ticket's texts into their boxes, all but the number: each
   // window handles its number box on its own.
   void show_ticket_texts(const store::TicketTexts& texts);
+  // 标签_日期: the day as year + "年" + month + "月" + day + "日"; empty for
+  // no date.
+  void show_ticket_date(const QDate& day);
 
   std::array<ui::Label*, kSlotCount> parameter_labels{};
   std::array<ui::EditBox*, kSlotCount> parameter_edits{};
@@ -91,6 +96,9 @@ class TicketForm : public formulas::TicketBoxes {
 
   // The slot arrays from the slot controls, slot 1 first.
   void collect_parameter_slots();
+  // Places `window` over its parent (the main window): centred across it and
+  // 80 pixels to the right, `top` pixels below its top.
+  static void place_over_main_window(QWidget& window, int design_width, int top);
   // The first slot whose caption is empty; kSlotCount when all are taken.
   std::size_t first_free_slot() const;
   // Every box of the ticket: the number, the variety, the seller and vehicle

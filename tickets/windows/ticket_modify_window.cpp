@@ -169,10 +169,7 @@ TicketModifyWindow::TicketModifyWindow(shell::Station& station, QWidget* parent)
   connect(按钮_保存, &QPushButton::clicked, this, [this] { save_ticket(); });
   connect(按钮_删除, &QPushButton::clicked, this, [this] { delete_ticket(); });
 
-  if (QWidget* main = parentWidget()) {
-    const QRect frame = main->geometry();
-    move(frame.x() + (frame.width() - kDesignWidth) / 2 + 80, frame.y() + 80);
-  }
+  place_over_main_window(*this, kDesignWidth, 80);
   编辑框1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -222,7 +219,7 @@ void TicketModifyWindow::search_ticket() {
 }
 
 void TicketModifyWindow::fill_ticket(const store::TicketRow& t) {
-  标签_日期->setText(q(t.date.isValid() ? text::format_date_text(QDateTime(t.date.date(), QTime(0, 0))) : ""));
+  show_ticket_date(t.date.date());
   编辑框_检质证号->set_text(t.number);
   show_ticket_texts(t);
   编辑框_毛重->set_text(text::number_to_text(t.gross));
