@@ -1,9 +1,7 @@
 #include "tickets/windows/purchase_ticket_window.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -13,10 +11,8 @@
 #include "shell/windows/colour_settings_window.h"
 #include "shell/windows/station.h"
 #include "tickets/card_text.h"
-#include "tickets/id_card.h"
 #include "tickets/impurity_deduction.h"
 #include "tickets/numbering.h"
-#include "tickets/seller_lookup.h"
 #include "tickets/ticket_saving.h"
 #include "tickets/ticket_store.h"
 #include "tickets/variety_layout.h"
@@ -27,8 +23,6 @@ namespace tickets {
 
 namespace {
 
-constexpr int kSellerListLeft = 80;
-constexpr int kSellerListTop = 140;
 
 const char* const kNumberHint = "  双击自动获取编号";
 const char* const kIdCardHint = "按空格键读取身份证信息";
@@ -124,6 +118,7 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
   collect_parameter_slots();
   pick_list_ = std::make_unique<TicketPickList>(
       列表框, kDesignHeight, [this](ui::EditBox& target, int index) { pick_list_item(target, index); });
+  sellers_ = std::make_unique<SellerEntry>(station, *this, *pick_list_);
 
   QFont heading = 标签4->font();
   heading.setPixelSize(26);
@@ -390,21 +385,7 @@ void PurchaseTicketWindow::save_gross_ticket() {
   }
 
   // The seller, outside the ticket's transaction.
-  SellerBoxes boxes;
-  const std::pair<ui::EditBox*, std::pair<std::string*, std::optional<std::string>*>> columns[] = {
-      {编辑框_姓名, {&boxes.values.name, &boxes.update.name}},
-      {编辑框_身份证号, {&boxes.values.id_number, &boxes.update.id_number}},
-      {编辑框_住址, {&boxes.values.address, &boxes.update.address}},
-      {编辑框_电话, {&boxes.values.phone, &boxes.update.phone}},
-      {编辑框_车种, {&boxes.values.vehicle_type, &boxes.update.vehicle_type}},
-      {编辑框_车牌号, {&boxes.values.plate, &boxes.update.plate}},
-      {编辑框_卡号, {&boxes.values.card, &boxes.update.card}}};
-  for (const auto& [box, fields] : columns) {
-    *fields.first = box->text_utf8();
-    // A box the variety did not switch on, left empty, keeps what is stored.
-    if (box->isEnabled() || !box->text().isEmpty()) *fields.second = box->text_utf8();
-  }
-  if (!record_seller(station().database, current_seller_id, boxes)) {
+  if (!record_seller(station().database, current_seller_id, sellers_->seller_boxes())) {
     message("保存售粮人信息失败", "错误提示");
     return;
   }
@@ -442,12 +423,8 @@ void PurchaseTicketWindow::open_colour_settings() {
       [this] {
         apply_ticket_colours();
         // What apply_ticket_colours paints disabled keeps its colour only
-        // where the box is disabled.
-        std::vector<ui::EditBox*> boxes = {编辑框_品名,   编辑框_住址, 编辑框_卡号,   编辑框_电话, 编辑框_姓名,
-                                           编辑框_身份证号, 编辑框_车种, 编辑框_掺杂, 编辑框_车牌号};
-        boxes.insert(boxes.end(), parameter_edits.begin(), parameter_edits.end());
-        boxes.insert(boxes.end(), {编辑框_毛重, 编辑框_皮重, 编辑框_单价});
-        for (ui::EditBox* box : boxes)
+        // where the box is disabled (净重 and 金额 always are).
+        for (ui::EditBox* box : form_boxes())
           if (box->isEnabled()) box->set_back_colour(station().input_back_colour);
       },
       this);
@@ -613,7 +590,7 @@ void PurchaseTicketWindow::choose_vehicle_type() {
 
 void PurchaseTicketWindow::pick_list_item(ui::EditBox& target, int index) {
   if (target.tag == "xm") {
-    pick_seller(index);
+    sellers_->pick_seller(列表框->item_value(index), current_seller_id);
     return;
   }
   target.set_text(列表框->item_text(index));
@@ -629,79 +606,10 @@ void PurchaseTicketWindow::seller_name_entered() {
 }
 
 bool PurchaseTicketWindow::find_seller_by_name(const std::string& name) {
-  const SellerLookupVariant& variant = station().variants.get<SellerLookupVariant>();
-  // Whoever an earlier lookup found is not this person unless found again.
-  current_seller_id = 0;
-  列表框->clear();
-  // A failed query counts as no seller found.
-  const std::vector<store::Seller> sellers =
-      store::sellers_by_name(station().database, name).value_or(std::vector<store::Seller>{});
-  if (sellers.empty()) return false;
-  if (sellers.size() == 1) {
-    const store::Seller& seller = sellers.front();
-    // A box the variety did not switch on keeps its text.
-    const std::pair<ui::EditBox*, const std::string*> boxes[] = {
-        {编辑框_身份证号, &seller.id_number}, {编辑框_住址, &seller.address}, {编辑框_电话, &seller.phone},
-        {编辑框_车种, &seller.vehicle_type},  {编辑框_车牌号, &seller.plate},  {编辑框_卡号, &seller.card}};
-    for (const auto& [box, value] : boxes)
-      if (box->isEnabled()) box->set_text(*value);
-    current_seller_id = seller.id;
-    if (variant.focus_plate_after_match) {
-      move_focus_from_name_box(编辑框_车牌号);
-    } else {
-      ui::send_tab();
-    }
-    return true;
-  }
-  std::vector<TicketPickList::Item> items;
-  items.reserve(sellers.size());
-  for (const SellerItem& item : seller_items(sellers, variant.item_detail)) items.push_back({item.text, item.id});
-  pick_list_->show(编辑框_姓名, items, kSellerListLeft, kSellerListTop, variant.list_width);
-  return true;
+  return sellers_->find_seller_by_name(name, current_seller_id);
 }
 
-void PurchaseTicketWindow::pick_seller(int index) {
-  const std::optional<store::Seller> seller = store::seller_by_id(station().database, 列表框->item_value(index));
-  if (!seller) {
-    // Gone since the lookup (or the file cannot be read): nothing to take,
-    // and no seller is remembered.
-    编辑框_姓名->setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  // All six, enabled or not; the name box keeps the typed name.
-  const std::pair<ui::EditBox*, const std::string*> boxes[] = {
-      {编辑框_身份证号, &seller->id_number}, {编辑框_住址, &seller->address}, {编辑框_电话, &seller->phone},
-      {编辑框_车种, &seller->vehicle_type},  {编辑框_车牌号, &seller->plate},  {编辑框_卡号, &seller->card}};
-  for (const auto& [box, value] : boxes) box->set_text(*value);
-  current_seller_id = seller->id;
-  move_focus_from_name_box(编辑框_车牌号);
-}
-
-void PurchaseTicketWindow::move_focus_from_name_box(ui::EditBox* box) {
-  if (box->isEnabled()) {
-    box->setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  编辑框_姓名->setFocus(Qt::OtherFocusReason);
-  ui::send_tab();
-}
-
-void PurchaseTicketWindow::read_id_card() {
-  const IdCardRead read = tickets::read_id_card(card_reader(station()), station().program_folder);
-  if (!read.card) {
-    标签_其它->setText(q(read.hint));
-    return;
-  }
-  // Whether the variety switched these boxes on or not.
-  编辑框_姓名->set_text(read.card->name);
-  编辑框_住址->set_text(read.card->address);
-  编辑框_身份证号->set_text(read.card->number);
-  // The card put its holder in the boxes: the seller found stays only when
-  // it is the same person.
-  current_seller_id = seller_id_after_card(station().database, current_seller_id, read.card->number);
-  move_focus_from_name_box(编辑框_电话);
-  QApplication::beep();
-}
+void PurchaseTicketWindow::read_id_card() { sellers_->read_id_card(current_seller_id); }
 
 void PurchaseTicketWindow::card_number_entered() {
   if (const std::optional<CardTextCut> cut = cut_card_text(编辑框_卡号->text_utf8())) {

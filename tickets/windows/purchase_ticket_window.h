@@ -15,6 +15,7 @@
 #include "formulas/ticket_computation.h"
 #include "platform/ui/controls.h"
 #include "shell/windows/station_window.h"
+#include "tickets/windows/seller_entry.h"
 #include "tickets/windows/ticket_form.h"
 #include "tickets/windows/ticket_pick_list.h"
 #include "tickets/windows/weighing.h"
@@ -134,13 +135,8 @@ class PurchaseTicketWindow : public shell::StationWindow, public TicketForm {
 
   // Enter in the name box: the seller lookup.
   void seller_name_entered();
-  // The seller of the list's item into the six seller boxes.
-  void pick_seller(int index);
   // Enter in the card box: the card text cut at "=".
   void card_number_entered();
-  // Gives the box the focus; a disabled one cannot take it, and the name
-  // box then presses Tab, so that the focus still moves on.
-  void move_focus_from_name_box(ui::EditBox* box);
 
   void take_ticket_gross_weight();
   void take_ticket_tare_weight();
@@ -162,6 +158,7 @@ class PurchaseTicketWindow : public shell::StationWindow, public TicketForm {
   void open_colour_settings();
 
   std::unique_ptr<TicketPickList> pick_list_;
+  std::unique_ptr<SellerEntry> sellers_;
   TakeWeight take_weight_;
   bool resetting_ = false;
 };

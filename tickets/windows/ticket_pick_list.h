@@ -33,6 +33,7 @@ class TicketPickList {
   void show(ui::EditBox* target, const std::vector<Item>& items, int left, int top, int width);
   void show(ui::EditBox* target, const std::vector<std::string>& items, int left, int top);
   void hide() { list_->hide(); }
+  void clear() { list_->clear(); }
 
   // The box that opened the list last (ticket_list_target), which receives
   // the item chosen.
