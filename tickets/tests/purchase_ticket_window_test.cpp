@@ -155,14 +155,10 @@ TEST_F(PurchaseWindowTest, TabOrderRunsThroughTheFormInThePartsOrder) {
 }
 
 TEST_F(PurchaseWindowTest, TheMenuItemOpensOneWindowOverTheMainWindow) {
-  station.database.close();
-  shell::Program program;
-  tickets::register_windows(program);
-  shell::MainWindow main(station, program.menu);
-  ASSERT_TRUE(main.start());
-  main.resize(1000, 700);
-  const shell::MenuOpener* open = program.menu.find("收购入库", "入库检斤");
-  ASSERT_NE(open, nullptr);
+  ticket_windows_test::TicketMenu menu(station, "入库检斤");
+  ASSERT_NE(menu.open, nullptr) << "started, with the item";
+  shell::MainWindow& main = *menu.main;
+  const shell::MenuOpener* open = menu.open;
   (*open)(main);
   settle();
   auto windows = main.findChildren<PurchaseTicketWindow*>();

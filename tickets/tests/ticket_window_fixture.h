@@ -9,17 +9,23 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "formulas/tables.h"
+#include "platform/report/tests/support.h"
 #include "platform/ui/controls.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/program.h"
 #include "testing/test_data_file.h"
 #include "testing/window_test.h"
 #include "tickets/ticket_store.h"
 #include "tickets/windows/ticket_form.h"
+#include "tickets/windows/registration.h"
 #include "tickets/windows/ticket_group.h"
 
 namespace ticket_windows_test {
@@ -28,6 +34,50 @@ using harness::Rows;
 
 // A ticket's parameter values: (参数名, 参数值).
 using Values = std::vector<std::pair<std::string, double>>;
+
+// One step of a save made to fail (see fail_one_step), for a table of cases:
+// `kind` says which save (or the delete) the case runs.
+template <class Kind>
+struct FailingStepCase {
+  const char* name;
+  Kind kind;
+  std::string trigger;  // a statement that makes the step fail; "" for the hook
+  const char* refused;  // the hook refuses the statement starting so ("BEGIN", "COMMIT")
+  const char* message;
+  const char* title;
+};
+
+template <class Kind>
+void PrintTo(const FailingStepCase<Kind>& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// A trigger that makes every `what` ("INSERT", "UPDATE", "DELETE") on the
+// table fail, or (`ignore`) change no row; with `name`, only for the rows
+// whose 参数名 it is.
+inline std::string failing_trigger(const std::string& what, const std::string& table, const std::string& name = "",
+                                   bool ignore = false) {
+  return "CREATE TRIGGER f BEFORE " + what + " ON " + table + (name.empty() ? "" : " WHEN NEW.参数名 = '" + name + "'") +
+         " BEGIN SELECT RAISE(" + (ignore ? "IGNORE" : "ABORT, 'x'") + "); END";
+}
+
+// The main window started on the test's station with the purchase ticket
+// menu items, 1000 by 700, and the opener of one item under 收购入库.
+// `open` is null when the start failed or there is no such item.
+struct TicketMenu {
+  TicketMenu(shell::Station& station, const std::string& item) {
+    station.database.close();  // the main window's start opens it
+    tickets::register_windows(program);
+    main = std::make_unique<shell::MainWindow>(station, program.menu);
+    const bool started = main->start();
+    main->resize(1000, 700);
+    if (started) open = program.menu.find("收购入库", item);
+  }
+
+  shell::Program program;
+  std::unique_ptr<shell::MainWindow> main;
+  const shell::MenuOpener* open = nullptr;
+};
 
 class TicketWindowTest : public harness::WindowTest {
  protected:
@@ -82,6 +132,15 @@ class TicketWindowTest : public harness::WindowTest {
   }
   std::string pdf() const { return path("票据.pdf"); }
 
+  // The lines of the printed ticket, and the first of `lines` that starts
+  // with `label` ("" when none does).
+  std::vector<std::string> printed_lines() const { return report_test::pdf_lines(pdf()); }
+  static std::string line_starting(const std::vector<std::string>& lines, const std::string& label) {
+    for (const std::string& l : lines)
+      if (l.rfind(label, 0) == 0) return l;
+    return std::string();
+  }
+
   // A statement below the data layer, on a connection of our own: the
   // triggers that make one step of a save fail.
   void raw(const std::string& sql) { test_data::raw_exec(path("sgdat.dat"), sql); }
@@ -113,6 +172,11 @@ class TicketWindowTest : public harness::WindowTest {
     EXPECT_FALSE(station.database.in_transaction());
     EXPECT_EQ(tables(), before);
     EXPECT_FALSE(std::filesystem::exists(pdf()));
+  }
+
+  template <class Kind>
+  void fail_one_step(const FailingStepCase<Kind>& c, const std::function<void()>& act) {
+    fail_one_step(c.trigger, c.refused, c.message, c.title, act);
   }
 
   // Replaces a box's text by typing (the focus goes to it first).
