@@ -95,8 +95,7 @@ class Station {
 
   // The state one subsystem keeps for the whole run (its report objects,
   // caches, a device it keeps open), made on first use: with Group(Station&)
-  // when it has that constructor, else Group(). What one window hands to
-  // another goes by argument and result, not through here.
+  // when it has that constructor, else Group().
   template <class Group>
   Group& group() {
     std::shared_ptr<void>& slot = groups_[std::type_index(typeid(Group))];

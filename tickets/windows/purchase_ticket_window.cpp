@@ -23,7 +23,6 @@ namespace tickets {
 
 namespace {
 
-
 const char* const kNumberHint = "  双击自动获取编号";
 const char* const kIdCardHint = "按空格键读取身份证信息";
 

@@ -6,7 +6,6 @@
 // the opener hands in. Non-modal; one ticket at a time.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
