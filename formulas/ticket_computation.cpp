@@ -140,22 +140,8 @@ TicketComputation::TicketComputation(db::Connection& db, ComputationMessage mess
 }
 
 void TicketComputation::reset() {
-  variable_list.clear();
+  results = TicketResults{};
   grade_prices.clear();
-  standard_price = 0;
-  price_deduction_items.clear();
-  price_deduction_total = 0;
-  settlement_price = 0;
-  weight_deduction_items.clear();
-  weight_deduction_total = 0;
-  net_after_deductions = 0;
-  money_deduction_items.clear();
-  money_deduction_total = 0;
-  grain_value = 0;
-  amount = 0;
-  weight_deduction_summary.clear();
-  price_deduction_summary.clear();
-  money_deduction_summary.clear();
   price_step_ok_ = false;
   weight_rows_ok_ = false;
   complete_ = false;
@@ -170,24 +156,24 @@ MessageCallback TicketComputation::plain_messages() const {
   return [this](const std::string& text) { say(text, false); };
 }
 
-std::optional<std::string> TicketComputation::start_price_entry(const TicketInputs& inputs) {
+std::optional<std::string> TicketComputation::start_price_entry(const TicketBoxes& inputs, int pricing_scheme) {
   // Nothing of an earlier ticket or an earlier try may stay in the results.
   reset();
-  variable_list = build_variable_list(inputs.parameter_slots());
-  switch (inputs.pricing_scheme()) {
+  results.variable_list = build_variable_list(inputs.parameter_slots());
+  switch (pricing_scheme) {
     case tables::kManualPricing:
       price_step_ok_ = true;
       return std::string("0.00");
     case tables::kFormulaPricing:
       if (!compute_settlement_price(inputs)) return std::nullopt;
       price_step_ok_ = true;
-      return text::format_fixed(settlement_price, 4);
+      return text::format_fixed(results.settlement_price, 4);
     default:
       return std::nullopt;
   }
 }
 
-bool TicketComputation::load_standard_price(const TicketInputs& inputs) {
+bool TicketComputation::load_standard_price(const TicketBoxes& inputs) {
   // A variety without a row acts as one without grade prices.
   const std::optional<tables::Variety> variety = tables::variety_by_name(db_, inputs.variety_name());
   grade_prices = tables::split_grade_prices(variety ? variety->grade_prices : std::string());
@@ -196,7 +182,7 @@ bool TicketComputation::load_standard_price(const TicketInputs& inputs) {
     return false;
   }
   long long grade = 1;
-  const std::string grade_text = find_variable(variable_list, "等级");
+  const std::string grade_text = find_variable(results.variable_list, "等级");
   if (grade_text == kMissingVariable) {
     say(kNoGradeParameter, true);
   } else {
@@ -215,69 +201,66 @@ bool TicketComputation::load_standard_price(const TicketInputs& inputs) {
     say(kNoGradePrices, true);
     return false;
   }
-  standard_price = text::text_to_number(grade_prices[static_cast<std::size_t>(grade - 1)]);
-  if (std::fabs(standard_price) <= kTolerance) {
+  results.standard_price = text::text_to_number(grade_prices[static_cast<std::size_t>(grade - 1)]);
+  if (std::fabs(results.standard_price) <= kTolerance) {
     say(kZeroPrice, true);
     return false;
   }
   return true;
 }
 
-bool TicketComputation::compute_settlement_price(const TicketInputs& inputs) {
+bool TicketComputation::compute_settlement_price(const TicketBoxes& inputs) {
   if (!load_standard_price(inputs)) return false;
-  variable_list.append("标准单价", text::number_to_text(standard_price));
+  results.variable_list.append("标准单价", text::number_to_text(results.standard_price));
   const std::vector<tables::FormulaRow> rows =
       tables::computation_rows_by_name(db_, inputs.variety_name(), tables::FormulaType::price);
-  price_deduction_items.clear();
-  price_deduction_total = 0;
+  results.price_deduction_items.clear();
+  results.price_deduction_total = 0;
   const MessageCallback message = plain_messages();
   for (const tables::FormulaRow& row : rows) {
-    const FormulaRowResult r = run_formula_row(row, variable_list, kPriceDeductionRow, message);
+    const FormulaRowResult r = run_formula_row(row, results.variable_list, kPriceDeductionRow, message);
     if (r.outcome == FormulaRowResult::Outcome::skipped) continue;
     if (r.outcome != FormulaRowResult::Outcome::computed) return false;
-    price_deduction_items.push_back(r.entry);
-    variable_list.append(r.entry);
-    price_deduction_total += r.value;
+    results.price_deduction_items.push_back(r.entry);
+    results.variable_list.append(r.entry);
+    results.price_deduction_total += r.value;
   }
-  variable_list.append("扣价", text::number_to_text(price_deduction_total));
-  settlement_price = standard_price - price_deduction_total;
+  results.variable_list.append("扣价", text::number_to_text(results.price_deduction_total));
+  results.settlement_price = results.standard_price - results.price_deduction_total;
   return true;
 }
 
-std::optional<TicketComputation::Shown> TicketComputation::compute_ticket(const TicketInputs& inputs) {
+std::optional<TicketComputation::Shown> TicketComputation::compute_ticket(const TicketBoxes& inputs) {
   complete_ = false;
-  settlement_price = text::text_to_number(inputs.price_text());
-  variable_list.append("结算单价", text::number_to_text(settlement_price));
+  results.settlement_price = text::text_to_number(inputs.price_text());
+  results.variable_list.append("结算单价", text::number_to_text(results.settlement_price));
   if (!compute_weight_deductions(inputs)) return std::nullopt;
   if (!compute_money_deductions(inputs)) return std::nullopt;
   const AmountResult result = compute_amount(inputs);
   if (!result.ok) return std::nullopt;
 
   Shown shown;
-  shown.amount_text = text::format_fixed(amount, 2);
-  const DeductionSummaries summaries =
-      summarise_deductions(weight_deduction_items, price_deduction_items, money_deduction_items);
-  weight_deduction_summary = summaries.weight;
-  price_deduction_summary = summaries.price;
-  money_deduction_summary = summaries.money;
-  shown.summary_line = summaries.line();
+  shown.amount_text = text::format_fixed(results.amount, 2);
+  results.summaries =
+      summarise_deductions(results.weight_deduction_items, results.price_deduction_items, results.money_deduction_items);
+  shown.summary_line = results.summaries.line();
   complete_ = price_step_ok_ && weight_rows_ok_;
   computed_for_ = values_of(inputs);
   return shown;
 }
 
-bool TicketComputation::compute_weight_deductions(const TicketInputs& inputs) {
-  weight_deduction_total = 0;
-  weight_deduction_items.clear();
+bool TicketComputation::compute_weight_deductions(const TicketBoxes& inputs) {
+  results.weight_deduction_total = 0;
+  results.weight_deduction_items.clear();
   weight_rows_ok_ = true;
   const std::string net = inputs.net_text();
-  variable_list.append("净重", net);
-  variable_list.append("掺杂扣量", inputs.impurity_text());
+  results.variable_list.append("净重", net);
+  results.variable_list.append("掺杂扣量", inputs.impurity_text());
   const std::vector<tables::FormulaRow> rows =
       tables::computation_rows_by_name(db_, inputs.variety_name(), tables::FormulaType::weight);
   const MessageCallback message = plain_messages();
   for (const tables::FormulaRow& row : rows) {
-    const FormulaRowResult r = run_formula_row(row, variable_list, kWeightDeductionRow, message);
+    const FormulaRowResult r = run_formula_row(row, results.variable_list, kWeightDeductionRow, message);
     if (r.outcome == FormulaRowResult::Outcome::skipped) continue;
     if (r.outcome == FormulaRowResult::Outcome::substitution_failed) return false;
     if (r.outcome == FormulaRowResult::Outcome::evaluation_failed) {
@@ -286,40 +269,40 @@ bool TicketComputation::compute_weight_deductions(const TicketInputs& inputs) {
       weight_rows_ok_ = false;
       break;
     }
-    weight_deduction_items.push_back(r.entry);
-    variable_list.append(r.entry);
-    weight_deduction_total += r.value;
+    results.weight_deduction_items.push_back(r.entry);
+    results.variable_list.append(r.entry);
+    results.weight_deduction_total += r.value;
   }
-  net_after_deductions = text::text_to_number(net) - weight_deduction_total;
-  variable_list.append("扣量", text::number_to_text(weight_deduction_total));
-  variable_list.append("扣后净重", text::number_to_text(net_after_deductions));
+  results.net_after_deductions = text::text_to_number(net) - results.weight_deduction_total;
+  results.variable_list.append("扣量", text::number_to_text(results.weight_deduction_total));
+  results.variable_list.append("扣后净重", text::number_to_text(results.net_after_deductions));
   return true;
 }
 
-bool TicketComputation::compute_money_deductions(const TicketInputs& inputs) {
-  money_deduction_total = 0;
-  money_deduction_items.clear();
-  append_amount_variable(variable_list, settlement_price, net_after_deductions);
+bool TicketComputation::compute_money_deductions(const TicketBoxes& inputs) {
+  results.money_deduction_total = 0;
+  results.money_deduction_items.clear();
+  append_amount_variable(results.variable_list, results.settlement_price, results.net_after_deductions);
   const std::vector<tables::FormulaRow> rows =
       tables::computation_rows_by_name(db_, inputs.variety_name(), tables::FormulaType::money);
   const MessageCallback message = plain_messages();
   for (const tables::FormulaRow& row : rows) {
-    const FormulaRowResult r = run_formula_row(row, variable_list, kMoneyDeductionRow, message);
+    const FormulaRowResult r = run_formula_row(row, results.variable_list, kMoneyDeductionRow, message);
     if (r.outcome == FormulaRowResult::Outcome::skipped) continue;
     if (r.outcome != FormulaRowResult::Outcome::computed) return false;
-    money_deduction_items.push_back(r.entry);
-    variable_list.append(r.entry);
-    money_deduction_total += r.value;
+    results.money_deduction_items.push_back(r.entry);
+    results.variable_list.append(r.entry);
+    results.money_deduction_total += r.value;
   }
-  variable_list.append("扣款", text::number_to_text(money_deduction_total));
+  results.variable_list.append("扣款", text::number_to_text(results.money_deduction_total));
   return true;
 }
 
-AmountResult TicketComputation::compute_amount(const TicketInputs& inputs) {
+AmountResult TicketComputation::compute_amount(const TicketBoxes& inputs) {
   const AmountResult result =
-      amount_step_(tables::amount_formula_by_name(db_, inputs.variety_name()), variable_list, plain_messages());
-  if (result.grain_value) grain_value = *result.grain_value;
-  if (result.ok) amount = result.amount;
+      amount_step_(tables::amount_formula_by_name(db_, inputs.variety_name()), results.variable_list, plain_messages());
+  if (result.grain_value) results.grain_value = *result.grain_value;
+  if (result.ok) results.amount = result.amount;
   return result;
 }
 
@@ -328,12 +311,12 @@ bool TicketComputation::InputValues::operator==(const InputValues& o) const {
          net == o.net && price == o.price;
 }
 
-TicketComputation::InputValues TicketComputation::values_of(const TicketInputs& inputs) {
+TicketComputation::InputValues TicketComputation::values_of(const TicketBoxes& inputs) {
   return {inputs.variety_name(), inputs.parameter_slots(), inputs.gross_text(), inputs.tare_text(),
           inputs.impurity_text(), inputs.net_text(), inputs.price_text()};
 }
 
-bool TicketComputation::complete_for(const TicketInputs& inputs) const {
+bool TicketComputation::complete_for(const TicketBoxes& inputs) const {
   return complete_ && computed_for_ == values_of(inputs);
 }
 

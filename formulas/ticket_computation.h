@@ -9,7 +9,7 @@
 // the variable list, so later rows use it by name. Numbers become text in
 // the general number form (text::number_to_text).
 //
-// The computation reads the ticket window through TicketInputs and tells the
+// The computation reads the ticket window through TicketBoxes and tells the
 // clerk through one message callback (no title; a warning icon or none), so
 // it runs without a window. Its results live in one TicketComputation, which
 // the purchase ticket window owns; the tare save writes them into the ticket.
@@ -29,12 +29,13 @@ class Connection;
 
 namespace formulas {
 
-// What the computation reads of the ticket window.
-class TicketInputs {
+// What a ticket's computation reads of the ticket's boxes: the entry
+// computation of the purchase ticket window's, the recalculation of the
+// modification window's. Each read gives the box's text as it stands.
+class TicketBoxes {
  public:
-  virtual ~TicketInputs() = default;
+  virtual ~TicketBoxes() = default;
   virtual std::string variety_name() const = 0;  // 编辑框_品名
-  virtual int pricing_scheme() const = 0;        // 定价方案 of the ticket's variety
   virtual ParameterSlots parameter_slots() const = 0;
   virtual std::string gross_text() const = 0;     // 编辑框_毛重
   virtual std::string tare_text() const = 0;      // 编辑框_皮重
@@ -136,6 +137,28 @@ DeductionSummaries summarise_deductions(const std::vector<VariableEntry>& weight
                                         const std::vector<VariableEntry>& price_items,
                                         const std::vector<VariableEntry>& money_items);
 
+// ---- the results ------------------------------------------------------------------
+
+// What a ticket's computation works out. The entry computation and the
+// recalculation of a saved ticket each fill one, each in its own order of
+// steps; the saves write it into the ticket and the print shows its
+// summaries.
+struct TicketResults {
+  VariableList variable_list;  // the formula variables, in the order of the steps
+  double standard_price = 0;   // 标准单价 (price by grade)
+  std::vector<VariableEntry> price_deduction_items;
+  double price_deduction_total = 0;  // 扣价
+  double settlement_price = 0;       // 结算单价
+  std::vector<VariableEntry> weight_deduction_items;
+  double weight_deduction_total = 0;  // 扣量
+  double net_after_deductions = 0;    // 扣后净重
+  std::vector<VariableEntry> money_deduction_items;
+  double money_deduction_total = 0;  // 扣款
+  double grain_value = 0;            // 粮食价款
+  double amount = 0;                 // 金额
+  DeductionSummaries summaries;      // the items as 标签_其它 and the print show them
+};
+
 // ---- the ticket's computation ---------------------------------------------------
 
 class TicketComputation {
@@ -146,14 +169,15 @@ class TicketComputation {
   void reset();
 
   // The price box got the focus: a fresh variable list from the slots and,
-  // by the pricing scheme, the text the price box is to show: "0.00" for a
-  // typed price, the settlement price with four decimals when the price
-  // step succeeds; nullopt leaves the box as it is.
-  std::optional<std::string> start_price_entry(const TicketInputs& inputs);
+  // by the pricing scheme (定价方案 of the ticket's variety), the text the
+  // price box is to show: "0.00" for a typed price, the settlement price
+  // with four decimals when the price step succeeds; nullopt leaves the box
+  // as it is.
+  std::optional<std::string> start_price_entry(const TicketBoxes& inputs, int pricing_scheme);
 
   // The steps of the price (scheme 2).
-  bool load_standard_price(const TicketInputs& inputs);
-  bool compute_settlement_price(const TicketInputs& inputs);
+  bool load_standard_price(const TicketBoxes& inputs);
+  bool compute_settlement_price(const TicketBoxes& inputs);
 
   // The price box lost the focus: everything from the settlement price to
   // the amount. When it runs to its end, the texts for the amount box (two
@@ -163,34 +187,21 @@ class TicketComputation {
     std::string amount_text;
     std::string summary_line;
   };
-  std::optional<Shown> compute_ticket(const TicketInputs& inputs);
+  std::optional<Shown> compute_ticket(const TicketBoxes& inputs);
 
-  bool compute_weight_deductions(const TicketInputs& inputs);
-  bool compute_money_deductions(const TicketInputs& inputs);
-  AmountResult compute_amount(const TicketInputs& inputs);
+  bool compute_weight_deductions(const TicketBoxes& inputs);
+  bool compute_money_deductions(const TicketBoxes& inputs);
+  AmountResult compute_amount(const TicketBoxes& inputs);
 
   // compute_ticket ran to its end after a price step that did not fail, no
   // weight row failed, and the inputs are those it was computed from (the
   // slots, 毛重, 皮重, 掺杂, 净重, the 单价 text and the variety).
-  bool complete_for(const TicketInputs& inputs) const;
+  bool complete_for(const TicketBoxes& inputs) const;
 
   // ---- results ----------------------------------------------------------------
-  VariableList variable_list;
+  TicketResults results;
+  // The pieces of the variety's 等级单价 the price step read.
   std::vector<std::string> grade_prices;
-  double standard_price = 0;
-  std::vector<VariableEntry> price_deduction_items;
-  double price_deduction_total = 0;
-  double settlement_price = 0;
-  std::vector<VariableEntry> weight_deduction_items;
-  double weight_deduction_total = 0;
-  double net_after_deductions = 0;
-  std::vector<VariableEntry> money_deduction_items;
-  double money_deduction_total = 0;
-  double grain_value = 0;
-  double amount = 0;
-  std::string weight_deduction_summary;
-  std::string price_deduction_summary;
-  std::string money_deduction_summary;
 
  private:
   struct InputValues {
@@ -199,7 +210,7 @@ class TicketComputation {
     std::string gross, tare, impurity, net, price;
     bool operator==(const InputValues& other) const;
   };
-  static InputValues values_of(const TicketInputs& inputs);
+  static InputValues values_of(const TicketBoxes& inputs);
 
   void say(const std::string& text, bool warning) const;
   MessageCallback plain_messages() const;

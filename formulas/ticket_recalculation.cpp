@@ -21,19 +21,7 @@ TicketRecalculation::TicketRecalculation(db::Connection& db, MessageCallback mes
 }
 
 void TicketRecalculation::reset() {
-  variable_list.clear();
-  standard_price = 0;
-  price_deduction_items.clear();
-  price_deduction_total = 0;
-  settlement_price = 0;
-  weight_deduction_items.clear();
-  weight_deduction_total = 0;
-  net_after_deductions = 0;
-  money_deduction_items.clear();
-  money_deduction_total = 0;
-  grain_value = 0;
-  amount = 0;
-  summaries = DeductionSummaries{};
+  results = TicketResults{};
   complete_ = false;
 }
 
@@ -47,7 +35,7 @@ TicketRecalculation::RowsEnd TicketRecalculation::run_rows(tables::FormulaType t
   items.clear();
   total = 0;
   for (const tables::FormulaRow& row : tables::computation_rows_by_code(db_, variety_code, type)) {
-    const FormulaRowResult r = run_formula_row(row, variable_list, kRecalculationRow, message_);
+    const FormulaRowResult r = run_formula_row(row, results.variable_list, kRecalculationRow, message_);
     switch (r.outcome) {
       case FormulaRowResult::Outcome::skipped:
         continue;
@@ -59,58 +47,58 @@ TicketRecalculation::RowsEnd TicketRecalculation::run_rows(tables::FormulaType t
         break;
     }
     items.push_back(r.entry);
-    variable_list.append(r.entry);
+    results.variable_list.append(r.entry);
     total += r.value;
   }
   return RowsEnd::done;
 }
 
-bool TicketRecalculation::price_step(ModifiedTicketFields& fields, const std::vector<std::string>& grade_prices,
-                                     double& price_for_amount) {
+bool TicketRecalculation::price_step(const TicketBoxes& fields, ModifiedTicketDisplay& display,
+                                     const std::vector<std::string>& grade_prices, double& price_for_amount) {
   // A missing 等级 reads "EOF", whose whole-number value is 0. A grade
   // without a piece in 等级单价 has no price either.
-  const long long grade = text::text_to_integer(find_modify_variable(variable_list, "等级"));
+  const long long grade = text::text_to_integer(find_modify_variable(results.variable_list, "等级"));
   if (grade < 1 || grade > tables::kGradeCount || grade > static_cast<long long>(grade_prices.size())) {
     say(kGradeError);
     return false;
   }
-  fields.set_price_editable(false);
-  standard_price = text::text_to_number(grade_prices[static_cast<std::size_t>(grade - 1)]);
-  variable_list.append("标准单价", text::number_to_text(standard_price));
-  if (run_rows(tables::FormulaType::price, price_deduction_items, price_deduction_total, false) != RowsEnd::done) {
+  display.set_price_editable(false);
+  results.standard_price = text::text_to_number(grade_prices[static_cast<std::size_t>(grade - 1)]);
+  results.variable_list.append("标准单价", text::number_to_text(results.standard_price));
+  if (run_rows(tables::FormulaType::price, results.price_deduction_items, results.price_deduction_total, false) != RowsEnd::done) {
     return false;
   }
-  settlement_price = standard_price - price_deduction_total;
-  fields.set_price_text(text::format_fixed(settlement_price, 4));
+  results.settlement_price = results.standard_price - results.price_deduction_total;
+  display.set_price_text(text::format_fixed(results.settlement_price, 4));
   const std::string shown = fields.price_text();
-  variable_list.append("结算单价", shown);
-  variable_list.append("扣价", text::number_to_text(price_deduction_total));
+  results.variable_list.append("结算单价", shown);
+  results.variable_list.append("扣价", text::number_to_text(results.price_deduction_total));
   price_for_amount = text::text_to_number(shown);
   return true;
 }
 
-bool TicketRecalculation::recalculate_modified_ticket(ModifiedTicketFields& fields) {
+bool TicketRecalculation::recalculate_modified_ticket(const TicketBoxes& fields, ModifiedTicketDisplay& display) {
   // An amount that does not evaluate leaves the amount as it was, as the box.
-  const double earlier_amount = amount;
+  const double earlier_amount = results.amount;
   reset();
-  variable_list = build_modify_variable_list(fields.parameter_slots());
+  results.variable_list = build_modify_variable_list(fields.parameter_slots());
 
   const std::string impurity = fields.impurity_text();
-  variable_list.append("掺杂扣量", impurity);
+  results.variable_list.append("掺杂扣量", impurity);
 
   // Whole kilograms, each value cut toward zero.
   const long long net = text::text_to_integer(fields.gross_text()) - text::text_to_integer(fields.tare_text()) -
                         text::text_to_integer(impurity);
   const std::string net_text = text::number_to_text(static_cast<double>(net));
-  fields.set_net_text(net_text);
-  variable_list.append("净重", net_text);
+  display.set_net_text(net_text);
+  results.variable_list.append("净重", net_text);
 
   // A ticket whose variety was deleted or renamed has no formulas to run.
   const std::optional<tables::Variety> variety = tables::variety_by_name(db_, fields.variety_name());
   if (!variety) {
     variety_code.clear();
     pricing_scheme = 0;
-    fields.set_price_editable(false);
+    display.set_price_editable(false);
     say(kVarietyNotFound + fields.variety_name());
     return false;
   }
@@ -122,50 +110,50 @@ bool TicketRecalculation::recalculate_modified_ticket(ModifiedTicketFields& fiel
   switch (pricing_scheme) {
     case tables::kManualPricing: {
       const std::string typed = fields.price_text();
-      variable_list.append("结算单价", typed);
-      fields.set_price_editable(true);
+      results.variable_list.append("结算单价", typed);
+      display.set_price_editable(true);
       price_for_amount = text::text_to_number(typed);
       priced = true;
       break;
     }
     case tables::kFormulaPricing:
-      if (!price_step(fields, tables::split_grade_prices(variety->grade_prices), price_for_amount)) return false;
+      if (!price_step(fields, display, tables::split_grade_prices(variety->grade_prices), price_for_amount)) return false;
       priced = true;
       break;
     default:
       // No price: the rest is still worked out and shown, but the ticket
       // cannot be saved so.
-      fields.set_price_editable(false);
+      display.set_price_editable(false);
       break;
   }
 
   const RowsEnd weight_end =
-      run_rows(tables::FormulaType::weight, weight_deduction_items, weight_deduction_total, true);
+      run_rows(tables::FormulaType::weight, results.weight_deduction_items, results.weight_deduction_total, true);
   if (weight_end == RowsEnd::stopped) return false;
-  net_after_deductions = text::text_to_number(fields.net_text()) - weight_deduction_total;
-  variable_list.append("扣量", text::number_to_text(weight_deduction_total));
-  variable_list.append("扣后净重", text::number_to_text(net_after_deductions));
+  results.net_after_deductions = text::text_to_number(fields.net_text()) - results.weight_deduction_total;
+  results.variable_list.append("扣量", text::number_to_text(results.weight_deduction_total));
+  results.variable_list.append("扣后净重", text::number_to_text(results.net_after_deductions));
 
-  append_amount_variable(variable_list, price_for_amount, net_after_deductions);
-  if (run_rows(tables::FormulaType::money, money_deduction_items, money_deduction_total, false) != RowsEnd::done) {
+  append_amount_variable(results.variable_list, price_for_amount, results.net_after_deductions);
+  if (run_rows(tables::FormulaType::money, results.money_deduction_items, results.money_deduction_total, false) != RowsEnd::done) {
     return false;
   }
-  variable_list.append("扣款", text::number_to_text(money_deduction_total));
+  results.variable_list.append("扣款", text::number_to_text(results.money_deduction_total));
 
   const AmountResult result =
-      amount_step_(tables::amount_formula_by_code(db_, variety_code), variable_list, message_);
-  if (result.grain_value) grain_value = *result.grain_value;
+      amount_step_(tables::amount_formula_by_code(db_, variety_code), results.variable_list, message_);
+  if (result.grain_value) results.grain_value = *result.grain_value;
   // A failed substitution or grain payment ends here; an amount that did not
   // evaluate leaves the amount box as it was and still shows the summaries.
   if (!result.ok && !result.evaluation_failed) return false;
   if (result.ok) {
-    amount = result.amount;
-    fields.set_amount_text(text::format_fixed(amount, 2));
+    results.amount = result.amount;
+    display.set_amount_text(text::format_fixed(results.amount, 2));
   } else {
-    amount = earlier_amount;
+    results.amount = earlier_amount;
   }
-  summaries = summarise_deductions(weight_deduction_items, price_deduction_items, money_deduction_items);
-  fields.set_summary_line(summaries.line());
+  results.summaries = summarise_deductions(results.weight_deduction_items, results.price_deduction_items, results.money_deduction_items);
+  display.set_summary_line(results.summaries.line());
   complete_ = result.ok && priced && weight_end == RowsEnd::done;
   return complete_;
 }

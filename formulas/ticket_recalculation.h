@@ -14,10 +14,11 @@
 //   the typed text under scheme 1);
 // - an amount that does not evaluate still rebuilds the summaries.
 //
-// It reads and writes the window through ModifiedTicketFields and tells the
-// clerk through one message callback (no title, no icon), so it runs without
-// a window. Its results live in one TicketRecalculation, which the window
-// owns and its save writes into the ticket.
+// It reads the window through TicketBoxes, writes into it through
+// ModifiedTicketDisplay and tells the clerk through one message callback (no title, no icon), so it runs without
+// a window. Its results, of the same shape as the entry computation's
+// (TicketResults), live in one TicketRecalculation, which the window owns
+// and its save writes into the ticket.
 #pragma once
 
 #include <string>
@@ -32,19 +33,13 @@ class Connection;
 
 namespace formulas {
 
-// What the recalculation reads and writes of the modification window.
-class ModifiedTicketFields {
+// What the recalculation writes into the modification window as it goes;
+// it reads the window's boxes (TicketBoxes), also after writing into them.
+class ModifiedTicketDisplay {
  public:
-  virtual ~ModifiedTicketFields() = default;
-  virtual ParameterSlots parameter_slots() const = 0;
-  virtual std::string gross_text() const = 0;     // 编辑框_毛重
-  virtual std::string tare_text() const = 0;      // 编辑框_皮重
-  virtual std::string impurity_text() const = 0;  // 编辑框_掺杂
-  virtual std::string net_text() const = 0;       // 编辑框_净重
-  virtual void set_net_text(const std::string& text) = 0;
-  virtual std::string variety_name() const = 0;   // 编辑框_品名
-  virtual std::string price_text() const = 0;     // 编辑框_单价
-  virtual void set_price_text(const std::string& text) = 0;
+  virtual ~ModifiedTicketDisplay() = default;
+  virtual void set_net_text(const std::string& text) = 0;    // 编辑框_净重
+  virtual void set_price_text(const std::string& text) = 0;  // 编辑框_单价
   // Editable for a decimal number (typed price), or read-only.
   virtual void set_price_editable(bool editable) = 0;
   virtual void set_amount_text(const std::string& text) = 0;  // 编辑框_金额
@@ -65,29 +60,16 @@ class TicketRecalculation {
   // The whole recalculation; true when it ran to its end with every step
   // done (complete()). Each run starts from reset(); an amount formula that
   // does not evaluate then gives `amount` back its value from before.
-  bool recalculate_modified_ticket(ModifiedTicketFields& fields);
+  bool recalculate_modified_ticket(const TicketBoxes& fields, ModifiedTicketDisplay& display);
 
   // The last run ended with every step done: a price (scheme 1 or 2), all
   // rows computed, the grain payment and the amount (or no amount formula).
   bool complete() const { return complete_; }
 
   // ---- results (modify_*) ---------------------------------------------------------
-  VariableList variable_list;
+  TicketResults results;
   std::string variety_code;  // 品种表.品种编号 of the ticket's variety
   int pricing_scheme = 0;    // 品种表.定价方案 of that variety
-  double standard_price = 0;
-  std::vector<VariableEntry> price_deduction_items;
-  double price_deduction_total = 0;
-  double settlement_price = 0;  // scheme 2; the save reads the price box
-  std::vector<VariableEntry> weight_deduction_items;
-  double weight_deduction_total = 0;
-  double net_after_deductions = 0;
-  std::vector<VariableEntry> money_deduction_items;
-  double money_deduction_total = 0;
-  double grain_value = 0;
-  double amount = 0;
-  // The three summaries of this ticket, for its print.
-  DeductionSummaries summaries;
 
  private:
   enum class RowsEnd { done, evaluation_failed, stopped };
@@ -96,8 +78,8 @@ class TicketRecalculation {
   // skips the rows left.
   RowsEnd run_rows(tables::FormulaType type, std::vector<VariableEntry>& items, double& total,
                    bool skip_on_evaluation);
-  bool price_step(ModifiedTicketFields& fields, const std::vector<std::string>& grade_prices,
-                  double& price_for_amount);
+  bool price_step(const TicketBoxes& fields, ModifiedTicketDisplay& display,
+                  const std::vector<std::string>& grade_prices, double& price_for_amount);
   void say(const std::string& text) const;
 
   db::Connection& db_;

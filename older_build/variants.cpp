@@ -3,6 +3,7 @@
 #include "formulas/ticket_computation.h"
 #include "formulas/windows/variety_page.h"
 #include "older_build/amount_step.h"
+#include "older_build/impurity_step.h"
 #include "older_build/outbound_report.h"
 #include "older_build/purchase_report.h"
 #include "older_build/ticket_numbering.h"
@@ -10,6 +11,7 @@
 #include "outbound/windows/outbound_report_window.h"
 #include "outbound/windows/outbound_ticket_window.h"
 #include "payments/purchase_report.h"
+#include "tickets/impurity_deduction.h"
 #include "tickets/numbering.h"
 #include "tickets/seller_lookup.h"
 
@@ -24,8 +26,10 @@ shell::Variants variants() {
   // Prices and formulas: no grain payment, the amount formula as stored.
   v.set(formulas::AmountStepVariant{&amount_without_grain_value});
   v.set(formulas::VarietyPageVariant{false});
-  // Purchase tickets: the proposal from the highest number of all tickets.
+  // Purchase tickets: the proposal from the highest number of all tickets;
+  // no yard deduction, the impurity starts at 0.
   v.set(tickets::NumberProposal{&propose_older_ticket_number});
+  v.set(tickets::ImpurityDeductionVariant{&impurity_without_yard_deduction});
   // The seller list shows the identity-card number, 300 wide; a single
   // match keeps the focus and the Tab after it moves on.
   v.set(tickets::SellerLookupVariant{tickets::SellerItemDetail::IdNumber, 300, false});

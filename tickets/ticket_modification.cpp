@@ -136,8 +136,7 @@ ModifySaveResult save_modified_ticket(db::Connection& db, const ModifiedTicket& 
       }
     }
     if (!ticket.tare_done) return true;
-    if (const auto step =
-            insert_computed_items<Step>(db, row.number, ticket.price_items, ticket.weight_items, ticket.money_items)) {
+    if (const auto step = insert_computed_items<Step>(db, row.number, ticket)) {
       failed = *step;
       return false;
     }

@@ -39,7 +39,8 @@ bool paid_for_deletion(const store::TicketRow& ticket, long long payment_lines);
 
 // ---- the save ------------------------------------------------------------------------
 
-struct ModifiedTicket {
+// With the computed items of the recalculation (saved only with the tare done).
+struct ModifiedTicket : ComputedItems {
   std::string loaded_number;  // the ticket the search loaded
   bool tare_done = false;     // 皮检完成 as loaded
   // The texts and the recalculation's results; the new number is row.number.
@@ -51,9 +52,6 @@ struct ModifiedTicket {
   std::string net_text;
   std::string price_text;
   std::vector<SlotValue> slot_rows;
-  std::vector<formulas::VariableEntry> price_items;
-  std::vector<formulas::VariableEntry> weight_items;
-  std::vector<formulas::VariableEntry> money_items;
 };
 
 enum class ModifySaveStep {

@@ -80,6 +80,22 @@ bool record_seller(db::Connection& db, long long seller_id, const SellerBoxes& b
   return store::update_seller(db, seller_id, boxes.update);
 }
 
+// ---- the computed part ------------------------------------------------------------
+
+void take_computed(const formulas::TicketResults& results, store::TareResults& row, ComputedItems& items) {
+  row.weight_deduction = results.weight_deduction_total;
+  row.price_deduction = results.price_deduction_total;
+  row.money_deduction = results.money_deduction_total;
+  row.net_after_deductions = results.net_after_deductions;
+  row.settlement_price = results.settlement_price;
+  row.standard_price = results.standard_price;
+  row.grain_value = results.grain_value;
+  row.amount = results.amount;
+  items.price_items = results.price_deduction_items;
+  items.weight_items = results.weight_deduction_items;
+  items.money_items = results.money_deduction_items;
+}
+
 // ---- the tare save -----------------------------------------------------------------
 
 TareSaveStep save_tare_ticket(db::Connection& db, const TareTicket& ticket, bool with_grain_value) {
@@ -113,8 +129,7 @@ TareSaveStep save_tare_ticket(db::Connection& db, const TareTicket& ticket, bool
         return false;
       }
     }
-    if (const auto step = insert_computed_items<TareSaveStep>(db, row.number, ticket.price_items, ticket.weight_items,
-                                                              ticket.money_items)) {
+    if (const auto step = insert_computed_items<TareSaveStep>(db, row.number, ticket)) {
       failed = *step;
       return false;
     }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "formulas/ticket_computation.h"
 #include "formulas/variables.h"
 #include "platform/text/text.h"
 #include "tickets/ticket_store.h"
@@ -81,25 +82,36 @@ struct SellerBoxes {
 // statement failed.
 bool record_seller(db::Connection& db, long long seller_id, const SellerBoxes& boxes);
 
-// ---- the computed items ------------------------------------------------------------
+// ---- the computed part ------------------------------------------------------------
 
-// Inside the caller's transaction: the computed items of a complete ticket
-// (its price, weight and money deductions as the formulas gave them, in that
-// order), each a row of 收购数据扩展表 with 输入 false. The step of the first
-// list with an item that could not be written (its value no number, or the
-// insert refused): Step::price_item_failed, weight_item_failed or
-// money_item_failed; nullopt when every item was written.
+// A ticket's computed deduction items (its price, weight and money deductions
+// as the formulas gave them), in the order they are saved.
+struct ComputedItems {
+  std::vector<formulas::VariableEntry> price_items;
+  std::vector<formulas::VariableEntry> weight_items;
+  std::vector<formulas::VariableEntry> money_items;
+};
+
+// What a save takes of the ticket's computation, the entry's or the
+// recalculation's: the deduction totals, 扣后净重, both prices, 粮食价款 and
+// the amount into `row`, the items into `items`. What the clerk sees in a
+// box each save then reads from that box (the tare save its 金额, the
+// modification its 结算单价).
+void take_computed(const formulas::TicketResults& results, store::TareResults& row, ComputedItems& items);
+
+// Inside the caller's transaction: the computed items, each a row of
+// 收购数据扩展表 with 输入 false. The step of the first list with an item that
+// could not be written (its value no number, or the insert refused):
+// Step::price_item_failed, weight_item_failed or money_item_failed; nullopt
+// when every item was written.
 template <class Step>
-std::optional<Step> insert_computed_items(db::Connection& db, std::string_view number,
-                                          const std::vector<formulas::VariableEntry>& price_items,
-                                          const std::vector<formulas::VariableEntry>& weight_items,
-                                          const std::vector<formulas::VariableEntry>& money_items) {
+std::optional<Step> insert_computed_items(db::Connection& db, std::string_view number, const ComputedItems& items) {
   const std::pair<const std::vector<formulas::VariableEntry>*, Step> lists[] = {
-      {&price_items, Step::price_item_failed},
-      {&weight_items, Step::weight_item_failed},
-      {&money_items, Step::money_item_failed}};
-  for (const auto& [items, step] : lists) {
-    for (const formulas::VariableEntry& item : *items) {
+      {&items.price_items, Step::price_item_failed},
+      {&items.weight_items, Step::weight_item_failed},
+      {&items.money_items, Step::money_item_failed}};
+  for (const auto& [list, step] : lists) {
+    for (const formulas::VariableEntry& item : *list) {
       const std::optional<double> value = text::parse_number(item.value);
       if (!value || !store::insert_computed_value(db, number, item.name, *value)) return step;
     }
@@ -109,7 +121,8 @@ std::optional<Step> insert_computed_items(db::Connection& db, std::string_view n
 
 // ---- the tare save -----------------------------------------------------------------
 
-struct TareTicket {
+// With the computed items of the ticket.
+struct TareTicket : ComputedItems {
   // The computed values (totals, prices, grain payment, manual flag) and the
   // number, plate and card; 皮重, 掺杂扣量, 净重 and 金额 are read from:
   store::TareRow row;
@@ -118,9 +131,6 @@ struct TareTicket {
   std::string net_text;
   std::string amount_text;
   std::vector<SlotValue> slot_rows;
-  std::vector<formulas::VariableEntry> price_items;
-  std::vector<formulas::VariableEntry> weight_items;
-  std::vector<formulas::VariableEntry> money_items;
 };
 
 enum class TareSaveStep {

@@ -24,11 +24,9 @@ namespace tickets::store {
 
 // ---- 收购数据表 ------------------------------------------------------------------
 
-// One ticket row. Columns the row leaves empty read as "" and 0; 粮食价款 reads
-// 0 from a file of the older build, which lacks it.
-struct TicketRow {
+// The texts of a ticket: its number, its variety, its seller and vehicle.
+struct TicketTexts {
   std::string number;        // 检质证号
-  QDateTime date;            // 日期: the gross weighing
   std::string variety;       // 品名
   std::string address;       // 住址
   std::string card;          // 卡号
@@ -37,6 +35,12 @@ struct TicketRow {
   std::string id_number;     // 身份证号
   std::string vehicle_type;  // 车种
   std::string plate;         // 车牌号
+};
+
+// One ticket row. Columns the row leaves empty read as "" and 0; 粮食价款 reads
+// 0 from a file of the older build, which lacks it.
+struct TicketRow : TicketTexts {
+  QDateTime date;            // 日期: the gross weighing
   double gross = 0;          // 毛重
   bool gross_done = false;   // 毛检完成
   std::string weigher;       // 检斤员
@@ -83,17 +87,8 @@ std::optional<std::vector<std::string>> ticket_numbers_of_day(db::Connection& db
 
 // What the gross save writes: the 14 columns of a new ticket. 毛检完成 is
 // written TRUE.
-struct GrossRow {
-  std::string number;        // 检质证号
+struct GrossRow : TicketTexts {
   QDateTime date;            // 日期
-  std::string variety;       // 品名
-  std::string address;       // 住址
-  std::string card;          // 卡号
-  std::string phone;         // 电话
-  std::string name;          // 姓名
-  std::string id_number;     // 身份证号
-  std::string vehicle_type;  // 车种
-  std::string plate;         // 车牌号
   double gross = 0;          // 毛重
   std::string weigher;       // 检斤员
   bool manual = false;       // 手工标志
@@ -130,19 +125,11 @@ struct TareRow : TareResults {
 // number of rows changed (0 when no ticket has that number), -1 on failure.
 long long complete_ticket(db::Connection& db, const TareRow& row, bool with_grain_value);
 
-// What the modification save writes into a ticket: a new 检质证号, the seller
-// and vehicle columns and 毛重 always; with the tare done also its results.
-struct ModifiedRow : TareResults {
-  std::string number;        // 检质证号: the ticket's number after the save
-  std::string variety;       // 品名
-  std::string address;       // 住址
-  std::string card;          // 卡号
-  std::string phone;         // 电话
-  std::string name;          // 姓名
-  std::string id_number;     // 身份证号
-  std::string vehicle_type;  // 车种
-  std::string plate;         // 车牌号
-  double gross = 0;          // 毛重
+// What the modification save writes into a ticket: a new 检质证号 (the
+// number of its texts), the seller and vehicle columns and 毛重 always; with
+// the tare done also its results.
+struct ModifiedRow : TicketTexts, TareResults {
+  double gross = 0;  // 毛重
 };
 
 // Rewrites the ticket `old_number` and sets 修改标志 TRUE. Without

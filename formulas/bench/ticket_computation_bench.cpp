@@ -19,11 +19,10 @@ namespace {
 
 namespace t = formulas::tables;
 
-struct Ticket : formulas::TicketInputs {
+struct Ticket : formulas::TicketBoxes {
   formulas::ParameterSlots boxes{};
   std::string price;
   std::string variety_name() const override { return "玉米"; }
-  int pricing_scheme() const override { return t::kFormulaPricing; }
   formulas::ParameterSlots parameter_slots() const override { return boxes; }
   std::string gross_text() const override { return "31260"; }
   std::string tare_text() const override { return "11240"; }
@@ -99,15 +98,15 @@ void BM_PriceStepAndComputeTicket(benchmark::State& state) {
   formulas::TicketComputation computation(db, [&](const std::string&, bool) { ++messages; });
   std::string amount;
   for (auto _ : state) {
-    const auto price = computation.start_price_entry(ticket);
+    const auto price = computation.start_price_entry(ticket, t::kFormulaPricing);
     ticket.price = price.value_or("");
     const auto shown = computation.compute_ticket(ticket);
     amount = shown ? shown->amount_text : "";
     benchmark::DoNotOptimize(amount);
   }
   if (messages != 0 || amount.empty() || !computation.complete_for(ticket) ||
-      computation.weight_deduction_items.size() != 5 || computation.money_deduction_items.size() != 3 ||
-      computation.price_deduction_items.size() != 3) {
+      computation.results.weight_deduction_items.size() != 5 || computation.results.money_deduction_items.size() != 3 ||
+      computation.results.price_deduction_items.size() != 3) {
     state.SkipWithError(("the computation did not run through: amount " + amount).c_str());
   }
 }

@@ -18,14 +18,13 @@ using formulas::TicketComputation;
 namespace {
 
 // The boxes of a ticket in its tare pass.
-struct Ticket : formulas::TicketInputs {
+struct Ticket : formulas::TicketBoxes {
   std::string variety = "玉米";
   int scheme = 2;
   formulas::ParameterSlots slots_{};
   std::string gross = "15000", tare = "5000", impurity = "20", net = "9980", price;
 
   std::string variety_name() const override { return variety; }
-  int pricing_scheme() const override { return scheme; }
   formulas::ParameterSlots parameter_slots() const override { return slots_; }
   std::string gross_text() const override { return gross; }
   std::string tare_text() const override { return tare; }
@@ -52,14 +51,14 @@ class ComputationTest : public ticket_settings::TicketSettingsTest {
   // Both focus events of the price box, as the window runs them: the
   // proposal goes into the box, then the box is left.
   std::optional<TicketComputation::Shown> run(Ticket& ticket) {
-    if (const std::optional<std::string> price = computation.start_price_entry(ticket)) ticket.price = *price;
+    if (const std::optional<std::string> price = computation.start_price_entry(ticket, ticket.scheme)) ticket.price = *price;
     proposed = ticket.price;
     return computation.compute_ticket(ticket);
   }
 
   std::vector<std::string> variable_names() const {
     std::vector<std::string> names;
-    for (const formulas::VariableEntry& e : computation.variable_list) names.push_back(e.name);
+    for (const formulas::VariableEntry& e : computation.results.variable_list) names.push_back(e.name);
     return names;
   }
 
@@ -76,11 +75,11 @@ TEST_F(ComputationTest, GradePriceLessThePriceDeductionsIsTheSettlementPrice) {
   row(t::FormulaType::price, "12", "[杂质]*0.01", "1", "4");
   Ticket ticket;
   ticket.slot(1, "等级", "2").slot(2, "杂质", "2");
-  ASSERT_EQ(computation.start_price_entry(ticket), "2.2800");
+  ASSERT_EQ(computation.start_price_entry(ticket, ticket.scheme), "2.2800");
   EXPECT_EQ(computation.grade_prices, (std::vector<std::string>{"2.4", "2.3", "2.2"}));
-  EXPECT_DOUBLE_EQ(computation.standard_price, 2.3);
-  EXPECT_DOUBLE_EQ(computation.price_deduction_total, 0.02);
-  EXPECT_DOUBLE_EQ(computation.settlement_price, 2.28);
+  EXPECT_DOUBLE_EQ(computation.results.standard_price, 2.3);
+  EXPECT_DOUBLE_EQ(computation.results.price_deduction_total, 0.02);
+  EXPECT_DOUBLE_EQ(computation.results.settlement_price, 2.28);
   EXPECT_EQ(variable_names(), (std::vector<std::string>{"等级", "杂质", "标准单价", "杂质扣价", "扣价"}));
   EXPECT_TRUE(messages.empty());
 }
@@ -88,8 +87,8 @@ TEST_F(ComputationTest, GradePriceLessThePriceDeductionsIsTheSettlementPrice) {
 TEST_F(ComputationTest, WithoutPriceRowsTheBoxShowsTheGradePrice) {
   Ticket ticket;
   ticket.slot(1, "等级", "2");
-  EXPECT_EQ(computation.start_price_entry(ticket), "2.3000");
-  EXPECT_EQ(formulas::find_variable(computation.variable_list, "扣价"), "0");
+  EXPECT_EQ(computation.start_price_entry(ticket, ticket.scheme), "2.3000");
+  EXPECT_EQ(formulas::find_variable(computation.results.variable_list, "扣价"), "0");
 }
 
 TEST_F(ComputationTest, ATypedPriceStartsAtZeroAndBecomesTheSettlementPrice) {
@@ -97,18 +96,18 @@ TEST_F(ComputationTest, ATypedPriceStartsAtZeroAndBecomesTheSettlementPrice) {
   ticket.variety = "大豆";
   ticket.scheme = 1;
   ticket.slot(1, "水分", "14");
-  EXPECT_EQ(computation.start_price_entry(ticket), "0.00");
+  EXPECT_EQ(computation.start_price_entry(ticket, ticket.scheme), "0.00");
   EXPECT_EQ(variable_names(), (std::vector<std::string>{"水分"}));
   ticket.price = "3.15";
   amount_formula("[结算单价]*[净重]", "2", "02");
   const auto shown = computation.compute_ticket(ticket);
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->amount_text, "31437.00");
-  EXPECT_DOUBLE_EQ(computation.settlement_price, 3.15);
+  EXPECT_DOUBLE_EQ(computation.results.settlement_price, 3.15);
   // No price step: nothing of it is set.
-  EXPECT_EQ(computation.standard_price, 0);
-  EXPECT_EQ(computation.price_deduction_total, 0);
-  EXPECT_TRUE(computation.price_deduction_items.empty());
+  EXPECT_EQ(computation.results.standard_price, 0);
+  EXPECT_EQ(computation.results.price_deduction_total, 0);
+  EXPECT_TRUE(computation.results.price_deduction_items.empty());
   EXPECT_TRUE(computation.complete_for(ticket));
 }
 
@@ -130,11 +129,11 @@ TEST_P(GradeCases, MessageIconAndPrice) {
   Ticket ticket;
   for (std::size_t i = 0; i < c.boxes.size(); ++i)
     ticket.slot(static_cast<int>(i + 1), c.boxes[i].first, c.boxes[i].second);
-  const std::optional<std::string> price = computation.start_price_entry(ticket);
+  const std::optional<std::string> price = computation.start_price_entry(ticket, ticket.scheme);
   EXPECT_EQ(price.value_or(""), c.price);
   EXPECT_EQ(messages, c.messages);
   if (!price) {
-    EXPECT_EQ(formulas::find_variable(computation.variable_list, "扣价"), "EOF") << "nothing appended";
+    EXPECT_EQ(formulas::find_variable(computation.results.variable_list, "扣价"), "EOF") << "nothing appended";
   }
 }
 
@@ -165,7 +164,7 @@ TEST_F(ComputationTest, AVarietyWithoutARowHasNoGradePrices) {
   Ticket ticket;
   ticket.variety = "已删品种";
   ticket.slot(1, "等级", "1");
-  EXPECT_FALSE(computation.start_price_entry(ticket));
+  EXPECT_FALSE(computation.start_price_entry(ticket, ticket.scheme));
   EXPECT_EQ(messages, (std::vector<Message>{{kNoPrices, true}}));
 }
 
@@ -184,11 +183,11 @@ TEST_P(PriceRowFailures, FailThePriceStep) {
   row(t::FormulaType::price, "14", GetParam().formula, "2", "4");
   Ticket ticket;
   ticket.slot(1, "等级", "1").slot(2, "杂质", "1");
-  EXPECT_FALSE(computation.start_price_entry(ticket));
+  EXPECT_FALSE(computation.start_price_entry(ticket, ticket.scheme));
   EXPECT_EQ(messages, GetParam().messages);
   // What was appended before the failure stays; no total, no price.
   EXPECT_EQ(variable_names(), (std::vector<std::string>{"等级", "杂质", "标准单价", "杂质扣价"}));
-  EXPECT_EQ(computation.settlement_price, 0);
+  EXPECT_EQ(computation.results.settlement_price, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,7 +201,7 @@ TEST_F(ComputationTest, PriceRowsCloseANameAtTheFirstBracketAfterIt) {
   row(t::FormulaType::price, "12", "(1])*0+[杂质]*0.01", "1", "4");
   Ticket ticket;
   ticket.slot(1, "等级", "1").slot(2, "杂质", "3");
-  const auto price = computation.start_price_entry(ticket);
+  const auto price = computation.start_price_entry(ticket, ticket.scheme);
   // The leftover "]" drops out of the text in the evaluator's preprocessing.
   EXPECT_EQ(price.value_or("failed"), "2.3700");
 }
@@ -217,14 +216,14 @@ TEST_F(ComputationTest, ConstraintBoundsHoldWithinTheTolerance) {
                         Case{"13.9999", false}, Case{"20.0001", false}, Case{"", false}}) {
     Ticket ticket;
     ticket.slot(1, "等级", "1").slot(2, "水分", c.moisture);
-    computation.start_price_entry(ticket);
-    EXPECT_EQ(computation.price_deduction_items.size(), c.counts ? 1u : 0u) << c.moisture;
+    computation.start_price_entry(ticket, ticket.scheme);
+    EXPECT_EQ(computation.results.price_deduction_items.size(), c.counts ? 1u : 0u) << c.moisture;
   }
   // A constraint on a variable that is not there reads 0.
   Ticket without;
   without.slot(1, "等级", "1");
-  computation.start_price_entry(without);
-  EXPECT_TRUE(computation.price_deduction_items.empty());
+  computation.start_price_entry(without, without.scheme);
+  EXPECT_TRUE(computation.results.price_deduction_items.empty());
   EXPECT_TRUE(messages.empty());
 }
 
@@ -233,10 +232,10 @@ TEST_F(ComputationTest, ALaterRowSeesAnEarlierRowsRoundedValue) {
   row(t::FormulaType::price, "14", "[杂质扣价]*10", "2", "4");
   Ticket ticket;
   ticket.slot(1, "等级", "1").slot(2, "杂质", "1");
-  computation.start_price_entry(ticket);
-  ASSERT_EQ(computation.price_deduction_items.size(), 2u);
-  EXPECT_EQ(computation.price_deduction_items[0].value, "0.01");
-  EXPECT_EQ(computation.price_deduction_items[1].value, "0.1");
+  computation.start_price_entry(ticket, ticket.scheme);
+  ASSERT_EQ(computation.results.price_deduction_items.size(), 2u);
+  EXPECT_EQ(computation.results.price_deduction_items[0].value, "0.01");
+  EXPECT_EQ(computation.results.price_deduction_items[1].value, "0.1");
 }
 
 TEST_F(ComputationTest, AParameterShadowsAComputedNameOfTheSameName) {
@@ -246,8 +245,8 @@ TEST_F(ComputationTest, AParameterShadowsAComputedNameOfTheSameName) {
   ticket.slot(1, "等级", "1").slot(2, "扣价", "0.5");
   ASSERT_TRUE(run(ticket));
   // The computed 扣价 (0) comes after the slot's: the money row sees 0.5.
-  ASSERT_EQ(computation.money_deduction_items.size(), 1u);
-  EXPECT_EQ(computation.money_deduction_items[0].value, "50");
+  ASSERT_EQ(computation.results.money_deduction_items.size(), 1u);
+  EXPECT_EQ(computation.results.money_deduction_items[0].value, "50");
 }
 
 // ---- the whole computation ---------------------------------------------------------------
@@ -274,19 +273,19 @@ TEST_F(FullComputation, VariablesComeInTheOrderOfTheSteps) {
             (std::vector<std::string>{"等级", "水分", "杂质", "标准单价", "杂质扣价", "扣价", "结算单价", "净重",
                                       "掺杂扣量", "水分扣量", "扣量", "扣后净重", "金额", "卸车费", "整理费", "扣款"}));
   // 水分扣量: 1.25% of 9980 = 124.75, one decimal: 124.8 (half away from zero).
-  EXPECT_EQ(formulas::find_variable(computation.variable_list, "水分扣量"), "124.8");
-  EXPECT_DOUBLE_EQ(computation.net_after_deductions, 9855.2);
+  EXPECT_EQ(formulas::find_variable(computation.results.variable_list, "水分扣量"), "124.8");
+  EXPECT_DOUBLE_EQ(computation.results.net_after_deductions, 9855.2);
   // 金额 = 2.28 × 9855.2; 整理费 0.5% of it.
-  EXPECT_EQ(formulas::find_variable(computation.variable_list, "金额"), "22469.856");
-  EXPECT_EQ(computation.money_deduction_items[1].value, "112.35");
-  EXPECT_DOUBLE_EQ(computation.money_deduction_total, 117.35);
+  EXPECT_EQ(formulas::find_variable(computation.results.variable_list, "金额"), "22469.856");
+  EXPECT_EQ(computation.results.money_deduction_items[1].value, "112.35");
+  EXPECT_DOUBLE_EQ(computation.results.money_deduction_total, 117.35);
   // The spaces of the amount formula go: the leading product is found.
-  EXPECT_DOUBLE_EQ(computation.grain_value, 22469.86);
-  EXPECT_DOUBLE_EQ(computation.amount, 22352.51);
+  EXPECT_DOUBLE_EQ(computation.results.grain_value, 22469.86);
+  EXPECT_DOUBLE_EQ(computation.results.amount, 22352.51);
   EXPECT_EQ(shown->amount_text, "22352.51");
-  EXPECT_EQ(computation.weight_deduction_summary, "水分扣量:124.8;");
-  EXPECT_EQ(computation.price_deduction_summary, "杂质扣价:0.0200;");
-  EXPECT_EQ(computation.money_deduction_summary, "卸车费:5.00;整理费:112.35;");
+  EXPECT_EQ(computation.results.summaries.weight, "水分扣量:124.8;");
+  EXPECT_EQ(computation.results.summaries.price, "杂质扣价:0.0200;");
+  EXPECT_EQ(computation.results.summaries.money, "卸车费:5.00;整理费:112.35;");
   EXPECT_EQ(shown->summary_line, "  水分扣量:124.8;  杂质扣价:0.0200;  卸车费:5.00;整理费:112.35;");
   EXPECT_TRUE(computation.complete_for(ticket));
 }
@@ -307,7 +306,7 @@ TEST_F(FullComputation, TheCompletionHoldsOnlyForTheInputsItWasComputedFrom) {
     EXPECT_FALSE(computation.complete_for(changed)) << "change " << i;
   }
   // The next focus of the price box starts afresh.
-  computation.start_price_entry(ticket);
+  computation.start_price_entry(ticket, ticket.scheme);
   EXPECT_FALSE(computation.complete_for(ticket));
 }
 
@@ -320,12 +319,12 @@ TEST_F(FullComputation, AFailingWeightRowIsToldAndTheRestIsStillShownButNotCompl
   ASSERT_TRUE(shown);
   EXPECT_EQ(messages, (std::vector<Message>{{"公式计算错误：除数不能为零", false}}));
   // The first row counts; the third is not run.
-  ASSERT_EQ(computation.weight_deduction_items.size(), 1u);
-  EXPECT_DOUBLE_EQ(computation.weight_deduction_total, 99.8);
-  EXPECT_DOUBLE_EQ(computation.net_after_deductions, 9880.2);
-  EXPECT_EQ(computation.money_deduction_items.size(), 2u);
+  ASSERT_EQ(computation.results.weight_deduction_items.size(), 1u);
+  EXPECT_DOUBLE_EQ(computation.results.weight_deduction_total, 99.8);
+  EXPECT_DOUBLE_EQ(computation.results.net_after_deductions, 9880.2);
+  EXPECT_EQ(computation.results.money_deduction_items.size(), 2u);
   EXPECT_NE(shown->amount_text, "");
-  EXPECT_EQ(computation.weight_deduction_summary, "水分扣量:99.8;");
+  EXPECT_EQ(computation.results.summaries.weight, "水分扣量:99.8;");
   EXPECT_FALSE(computation.complete_for(ticket));
 }
 
@@ -346,8 +345,8 @@ TEST_P(StoppingRows, StopTheComputationBeforeTheAmount) {
   ticket.slot(1, "等级", "2").slot(2, "水分", "15").slot(3, "杂质", "2");
   EXPECT_FALSE(run(ticket));
   EXPECT_EQ(messages, GetParam().messages);
-  EXPECT_EQ(computation.weight_deduction_summary, "") << "the summaries are not rebuilt";
-  EXPECT_EQ(computation.amount, 0);
+  EXPECT_EQ(computation.results.summaries.weight, "") << "the summaries are not rebuilt";
+  EXPECT_EQ(computation.results.amount, 0);
   EXPECT_FALSE(computation.complete_for(ticket));
 }
 
@@ -387,7 +386,7 @@ TEST_P(AmountCases, AmountAndGrainValue) {
   if (shown) {
     EXPECT_EQ(shown->amount_text, c.amount_text);
   }
-  EXPECT_DOUBLE_EQ(computation.grain_value, c.grain_value);
+  EXPECT_DOUBLE_EQ(computation.results.grain_value, c.grain_value);
   EXPECT_EQ(computation.complete_for(ticket), c.ok);
 }
 
@@ -427,15 +426,15 @@ TEST_F(ComputationTest, ABuiltPercentageMoneyFormulaTakesTheAmountVariable) {
   ticket.net = "1000";
   const auto shown = run(ticket);
   ASSERT_TRUE(shown);
-  EXPECT_EQ(formulas::find_variable(computation.variable_list, "金额"), "2400");
-  EXPECT_EQ(computation.money_deduction_items[0].value, "36");
+  EXPECT_EQ(formulas::find_variable(computation.results.variable_list, "金额"), "2400");
+  EXPECT_EQ(computation.results.money_deduction_items[0].value, "36");
   EXPECT_EQ(shown->amount_text, "2364.00");
   // A slot named 金额 stays the one formulas see.
   Ticket named;
   named.slot(1, "等级", "1").slot(2, "金额", "100");
   named.net = "1000";
   ASSERT_TRUE(run(named));
-  EXPECT_EQ(computation.money_deduction_items[0].value, "1.5");
+  EXPECT_EQ(computation.results.money_deduction_items[0].value, "1.5");
 }
 
 TEST_F(ComputationTest, EachTicketStartsFromZero) {
@@ -445,26 +444,26 @@ TEST_F(ComputationTest, EachTicketStartsFromZero) {
   Ticket first;
   first.slot(1, "等级", "1");
   ASSERT_TRUE(run(first));
-  ASSERT_EQ(computation.price_deduction_items.size(), 1u);
-  ASSERT_NE(computation.standard_price, 0);
+  ASSERT_EQ(computation.results.price_deduction_items.size(), 1u);
+  ASSERT_NE(computation.results.standard_price, 0);
   // A typed-price ticket next: nothing of the first one's prices remains.
   Ticket second;
   second.variety = "大豆";
   second.scheme = 1;
-  computation.start_price_entry(second);
-  EXPECT_EQ(computation.standard_price, 0);
-  EXPECT_EQ(computation.price_deduction_total, 0);
-  EXPECT_TRUE(computation.price_deduction_items.empty());
-  EXPECT_EQ(computation.weight_deduction_summary, "");
-  EXPECT_EQ(computation.grain_value, 0);
+  computation.start_price_entry(second, second.scheme);
+  EXPECT_EQ(computation.results.standard_price, 0);
+  EXPECT_EQ(computation.results.price_deduction_total, 0);
+  EXPECT_TRUE(computation.results.price_deduction_items.empty());
+  EXPECT_EQ(computation.results.summaries.weight, "");
+  EXPECT_EQ(computation.results.grain_value, 0);
   second.price = "1";
   ASSERT_TRUE(computation.compute_ticket(second));
-  EXPECT_EQ(computation.price_deduction_summary, "");
-  EXPECT_DOUBLE_EQ(computation.grain_value, 9980);
+  EXPECT_EQ(computation.results.summaries.price, "");
+  EXPECT_DOUBLE_EQ(computation.results.grain_value, 9980);
   // And reset() clears it all.
   computation.reset();
-  EXPECT_TRUE(computation.variable_list.empty());
-  EXPECT_EQ(computation.amount, 0);
+  EXPECT_TRUE(computation.results.variable_list.empty());
+  EXPECT_EQ(computation.results.amount, 0);
   EXPECT_FALSE(computation.complete_for(second));
 }
 

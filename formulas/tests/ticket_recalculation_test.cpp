@@ -25,7 +25,7 @@ namespace {
 constexpr char kUntouched[] = "(untouched)";
 
 // The modification window's fields.
-struct Fields : formulas::ModifiedTicketFields {
+struct Fields : formulas::TicketBoxes, formulas::ModifiedTicketDisplay {
   formulas::ParameterSlots slots_{};
   std::string variety = "玉米";
   std::string gross = "15230", tare = "5210", impurity = "20", net = kUntouched, price = kUntouched;
@@ -52,13 +52,12 @@ struct Fields : formulas::ModifiedTicketFields {
 };
 
 // The same ticket as the entry computation reads it.
-struct EntryInputs : formulas::TicketInputs {
+struct EntryInputs : formulas::TicketBoxes {
   const Fields& f;
   int scheme;
   std::string price;
   EntryInputs(const Fields& fields, int pricing) : f(fields), scheme(pricing) {}
   std::string variety_name() const override { return f.variety; }
-  int pricing_scheme() const override { return scheme; }
   formulas::ParameterSlots parameter_slots() const override { return f.slots_; }
   std::string gross_text() const override { return f.gross; }
   std::string tare_text() const override { return f.tare; }
@@ -85,7 +84,7 @@ class RecalculationTest : public ticket_settings::TicketSettingsTest {
 
   std::vector<std::string> variable_names() const {
     std::vector<std::string> names;
-    for (const formulas::VariableEntry& e : recalculation.variable_list) names.push_back(e.name);
+    for (const formulas::VariableEntry& e : recalculation.results.variable_list) names.push_back(e.name);
     return names;
   }
 
@@ -98,7 +97,7 @@ class RecalculationTest : public ticket_settings::TicketSettingsTest {
 TEST_F(RecalculationTest, AGradedTicketIsRecalculatedInTheOrderOfItsSteps) {
   usual_rows();
   Fields f = corn();
-  EXPECT_TRUE(recalculation.recalculate_modified_ticket(f));
+  EXPECT_TRUE(recalculation.recalculate_modified_ticket(f, f));
   EXPECT_TRUE(messages.empty()) << messages.front();
   EXPECT_TRUE(recalculation.complete());
   EXPECT_EQ(variable_names(),
@@ -107,24 +106,24 @@ TEST_F(RecalculationTest, AGradedTicketIsRecalculatedInTheOrderOfItsSteps) {
   EXPECT_EQ(recalculation.variety_code, "01");
   EXPECT_EQ(recalculation.pricing_scheme, 2);
   EXPECT_EQ(f.net, "10000");
-  EXPECT_DOUBLE_EQ(recalculation.standard_price, 2.3);
-  EXPECT_DOUBLE_EQ(recalculation.price_deduction_total, 0.02);
-  EXPECT_DOUBLE_EQ(recalculation.settlement_price, 2.28);
+  EXPECT_DOUBLE_EQ(recalculation.results.standard_price, 2.3);
+  EXPECT_DOUBLE_EQ(recalculation.results.price_deduction_total, 0.02);
+  EXPECT_DOUBLE_EQ(recalculation.results.settlement_price, 2.28);
   EXPECT_EQ(f.price, "2.2800");
   EXPECT_EQ(f.price_editable, 0);
-  EXPECT_EQ(formulas::find_modify_variable(recalculation.variable_list, "结算单价"), "2.2800");
+  EXPECT_EQ(formulas::find_modify_variable(recalculation.results.variable_list, "结算单价"), "2.2800");
   // 水分扣量: 1.25% of 10000.
-  EXPECT_DOUBLE_EQ(recalculation.weight_deduction_total, 125);
-  EXPECT_DOUBLE_EQ(recalculation.net_after_deductions, 9875);
-  EXPECT_EQ(formulas::find_modify_variable(recalculation.variable_list, "金额"), "22515");
-  EXPECT_DOUBLE_EQ(recalculation.money_deduction_total, 5 + 112.58);
+  EXPECT_DOUBLE_EQ(recalculation.results.weight_deduction_total, 125);
+  EXPECT_DOUBLE_EQ(recalculation.results.net_after_deductions, 9875);
+  EXPECT_EQ(formulas::find_modify_variable(recalculation.results.variable_list, "金额"), "22515");
+  EXPECT_DOUBLE_EQ(recalculation.results.money_deduction_total, 5 + 112.58);
   // Spaces removed: the leading product is the grain payment.
-  EXPECT_DOUBLE_EQ(recalculation.grain_value, 22515);
-  EXPECT_DOUBLE_EQ(recalculation.amount, 22397.42);
+  EXPECT_DOUBLE_EQ(recalculation.results.grain_value, 22515);
+  EXPECT_DOUBLE_EQ(recalculation.results.amount, 22397.42);
   EXPECT_EQ(f.amount, "22397.42");
-  EXPECT_EQ(recalculation.summaries.weight, "水分扣量:125;");
-  EXPECT_EQ(recalculation.summaries.price, "杂质扣价:0.0200;");
-  EXPECT_EQ(recalculation.summaries.money, "卸车费:5.00;整理费:112.58;");
+  EXPECT_EQ(recalculation.results.summaries.weight, "水分扣量:125;");
+  EXPECT_EQ(recalculation.results.summaries.price, "杂质扣价:0.0200;");
+  EXPECT_EQ(recalculation.results.summaries.money, "卸车费:5.00;整理费:112.58;");
   EXPECT_EQ(f.summary, "  水分扣量:125;  杂质扣价:0.0200;  卸车费:5.00;整理费:112.58;");
 }
 
@@ -135,16 +134,16 @@ TEST_F(RecalculationTest, ATypedPriceIsTakenAsItsText) {
   f.variety = "大豆";
   f.slot(1, "水分", "13");
   f.price = "2.35";
-  EXPECT_TRUE(recalculation.recalculate_modified_ticket(f));
+  EXPECT_TRUE(recalculation.recalculate_modified_ticket(f, f));
   EXPECT_EQ(variable_names(), (std::vector<std::string>{"水分", "掺杂扣量", "净重", "结算单价", "扣量", "扣后净重",
                                                         "金额", "卸车费", "扣款"}));
-  EXPECT_EQ(formulas::find_modify_variable(recalculation.variable_list, "结算单价"), "2.35");
+  EXPECT_EQ(formulas::find_modify_variable(recalculation.results.variable_list, "结算单价"), "2.35");
   EXPECT_EQ(f.price, "2.35") << "the box keeps the typed text";
   EXPECT_EQ(f.price_editable, 1);
-  EXPECT_EQ(recalculation.standard_price, 0);
-  EXPECT_EQ(recalculation.settlement_price, 0);
+  EXPECT_EQ(recalculation.results.standard_price, 0);
+  EXPECT_EQ(recalculation.results.settlement_price, 0);
   EXPECT_EQ(f.amount, "23500.00");
-  EXPECT_DOUBLE_EQ(recalculation.grain_value, 23500);
+  EXPECT_DOUBLE_EQ(recalculation.results.grain_value, 23500);
 }
 
 TEST_F(RecalculationTest, NetWeightIsInWholeKilogramsBeforeAnyFormula) {
@@ -162,10 +161,10 @@ TEST_F(RecalculationTest, NetWeightIsInWholeKilogramsBeforeAnyFormula) {
     f.tare = c.tare;
     f.impurity = c.impurity;
     messages.clear();
-    recalculation.recalculate_modified_ticket(f);
+    recalculation.recalculate_modified_ticket(f, f);
     EXPECT_EQ(f.net, c.net) << c.gross << " " << c.tare << " " << c.impurity;
-    EXPECT_EQ(formulas::find_modify_variable(recalculation.variable_list, "净重"), c.net);
-    EXPECT_EQ(formulas::find_modify_variable(recalculation.variable_list, "掺杂扣量"), c.impurity);
+    EXPECT_EQ(formulas::find_modify_variable(recalculation.results.variable_list, "净重"), c.net);
+    EXPECT_EQ(formulas::find_modify_variable(recalculation.results.variable_list, "掺杂扣量"), c.impurity);
   }
 }
 
@@ -191,13 +190,13 @@ TEST_P(RecalculationGrades, OnlyAGradeWithAPieceIsPriced) {
   amount_formula("[结算单价]*[净重]");
   Fields f;
   if (c.grade) f.slot(1, "等级", c.grade);
-  const bool complete = recalculation.recalculate_modified_ticket(f);
+  const bool complete = recalculation.recalculate_modified_ticket(f, f);
   EXPECT_EQ(complete, c.priced);
   EXPECT_EQ(f.net, "10000") << "the net weight is written first";
   if (c.priced) {
     EXPECT_TRUE(messages.empty());
-    EXPECT_DOUBLE_EQ(recalculation.standard_price, c.standard_price);
-    EXPECT_DOUBLE_EQ(recalculation.settlement_price, c.standard_price - 0.05);
+    EXPECT_DOUBLE_EQ(recalculation.results.standard_price, c.standard_price);
+    EXPECT_DOUBLE_EQ(recalculation.results.settlement_price, c.standard_price - 0.05);
     EXPECT_EQ(f.price, text::format_fixed(c.standard_price - 0.05, 4));
   } else {
     EXPECT_EQ(messages, std::vector<std::string>{"等级错误"}) << "and nothing else";
@@ -241,7 +240,7 @@ TEST_P(RecalculationRowFailures, LeaveTheRecalculationIncomplete) {
   row(c.type, "15", c.formula, "9", "2");
   row(c.type, "15", "1", "10", "0");  // a row after it
   Fields f = corn();
-  EXPECT_FALSE(recalculation.recalculate_modified_ticket(f));
+  EXPECT_FALSE(recalculation.recalculate_modified_ticket(f, f));
   EXPECT_FALSE(recalculation.complete());
   EXPECT_EQ(messages, c.messages);
   if (c.summaries_shown) {
@@ -250,7 +249,7 @@ TEST_P(RecalculationRowFailures, LeaveTheRecalculationIncomplete) {
   } else {
     EXPECT_EQ(f.summary, kUntouched);
     EXPECT_EQ(f.amount, kUntouched);
-    EXPECT_EQ(recalculation.summaries.line(), "      ");
+    EXPECT_EQ(recalculation.results.summaries.line(), "      ");
   }
 }
 
@@ -273,11 +272,11 @@ TEST_F(RecalculationTest, AFailingWeightRowSkipsTheRestButLaterStepsAreShown) {
   row(t::FormulaType::weight, "15", "[水分扣量]/0", "2", "1");
   row(t::FormulaType::weight, "14", "10", "3", "0");
   Fields f = corn();
-  EXPECT_FALSE(recalculation.recalculate_modified_ticket(f));
+  EXPECT_FALSE(recalculation.recalculate_modified_ticket(f, f));
   EXPECT_EQ(messages, std::vector<std::string>{"公式计算错误：除数不能为零"});
-  ASSERT_EQ(recalculation.weight_deduction_items.size(), 1u);
-  EXPECT_DOUBLE_EQ(recalculation.net_after_deductions, 9875);
-  EXPECT_EQ(recalculation.money_deduction_items.size(), 2u);
+  ASSERT_EQ(recalculation.results.weight_deduction_items.size(), 1u);
+  EXPECT_DOUBLE_EQ(recalculation.results.net_after_deductions, 9875);
+  EXPECT_EQ(recalculation.results.money_deduction_items.size(), 2u);
   EXPECT_EQ(f.amount, "22397.42");
   EXPECT_EQ(f.summary, "  水分扣量:125;  杂质扣价:0.0200;  卸车费:5.00;整理费:112.58;");
 }
@@ -304,13 +303,13 @@ TEST_P(RecalculationAmounts, AmountGrainPaymentAndSummaries) {
   if (c.formula) amount_formula(c.formula);
   Fields f;
   f.slot(1, "等级", "2");
-  EXPECT_EQ(recalculation.recalculate_modified_ticket(f), c.complete);
+  EXPECT_EQ(recalculation.recalculate_modified_ticket(f, f), c.complete);
   EXPECT_EQ(messages, c.messages);
   EXPECT_EQ(f.amount, c.amount_text);
   EXPECT_EQ(f.summary, c.summaries_shown ? "      卸车费:5.00;" : kUntouched);
-  EXPECT_DOUBLE_EQ(recalculation.grain_value, c.grain_value);
+  EXPECT_DOUBLE_EQ(recalculation.results.grain_value, c.grain_value);
   if (!c.complete) {
-    EXPECT_EQ(recalculation.amount, 0) << "an earlier amount never stands";
+    EXPECT_EQ(recalculation.results.amount, 0) << "an earlier amount never stands";
   }
 }
 
@@ -335,7 +334,7 @@ TEST_F(RecalculationTest, AGrainPaymentThatDoesNotEvaluateEndsBeforeTheSummaries
   amount_formula("[结算单价]*[卸车费]-1");
   Fields f;
   f.slot(1, "等级", "2").slot(2, "卸车费", "1+");  // the slot's text goes in as it is
-  EXPECT_FALSE(recalculation.recalculate_modified_ticket(f));
+  EXPECT_FALSE(recalculation.recalculate_modified_ticket(f, f));
   EXPECT_EQ(messages, std::vector<std::string>{"粮食价款计算错误：表达式输入错误"});
   EXPECT_EQ(f.amount, kUntouched);
   EXPECT_EQ(f.summary, kUntouched);
@@ -358,10 +357,10 @@ TEST_F(RecalculationTest, TheBuildsAmountStepIsUsed) {
                             });
   Fields f;
   f.slot(1, "等级", "1");
-  EXPECT_TRUE(older.recalculate_modified_ticket(f));
+  EXPECT_TRUE(older.recalculate_modified_ticket(f, f));
   EXPECT_EQ(seen, (std::vector<std::string>{"[结算单价]*[净重]", "5"}));
-  EXPECT_EQ(older.amount, 7);
-  EXPECT_EQ(older.grain_value, 0);
+  EXPECT_EQ(older.results.amount, 7);
+  EXPECT_EQ(older.results.grain_value, 0);
   EXPECT_EQ(f.amount, "7.00");
 }
 
@@ -370,43 +369,43 @@ TEST_F(RecalculationTest, TheBuildsAmountStepIsUsed) {
 TEST_F(RecalculationTest, TwoRunsGiveTheSameResultsAndVariables) {
   usual_rows();
   Fields f = corn();
-  ASSERT_TRUE(recalculation.recalculate_modified_ticket(f));
+  ASSERT_TRUE(recalculation.recalculate_modified_ticket(f, f));
   const std::vector<std::string> names = variable_names();
-  const std::vector<formulas::VariableEntry> variables = recalculation.variable_list.entries();
-  const double amount = recalculation.amount;
+  const std::vector<formulas::VariableEntry> variables = recalculation.results.variable_list.entries();
+  const double amount = recalculation.results.amount;
   const std::string summary = f.summary;
-  ASSERT_TRUE(recalculation.recalculate_modified_ticket(f));
+  ASSERT_TRUE(recalculation.recalculate_modified_ticket(f, f));
   EXPECT_EQ(variable_names(), names);
-  ASSERT_EQ(recalculation.variable_list.size(), variables.size());
+  ASSERT_EQ(recalculation.results.variable_list.size(), variables.size());
   for (std::size_t i = 0; i < variables.size(); ++i) {
-    EXPECT_EQ(recalculation.variable_list[i].value, variables[i].value) << variables[i].name;
+    EXPECT_EQ(recalculation.results.variable_list[i].value, variables[i].value) << variables[i].name;
   }
-  EXPECT_EQ(recalculation.weight_deduction_items.size(), 1u);
-  EXPECT_EQ(recalculation.price_deduction_items.size(), 1u);
-  EXPECT_EQ(recalculation.money_deduction_items.size(), 2u);
-  EXPECT_DOUBLE_EQ(recalculation.amount, amount);
+  EXPECT_EQ(recalculation.results.weight_deduction_items.size(), 1u);
+  EXPECT_EQ(recalculation.results.price_deduction_items.size(), 1u);
+  EXPECT_EQ(recalculation.results.money_deduction_items.size(), 2u);
+  EXPECT_DOUBLE_EQ(recalculation.results.amount, amount);
   EXPECT_EQ(f.summary, summary);
 }
 
 TEST_F(RecalculationTest, EveryRunStartsFromZero) {
   usual_rows();
   Fields f = corn();
-  ASSERT_TRUE(recalculation.recalculate_modified_ticket(f));
+  ASSERT_TRUE(recalculation.recalculate_modified_ticket(f, f));
   // The same window, now a ticket whose grade has no price.
   Fields other = corn();
   other.slot(1, "等级", "7");
-  EXPECT_FALSE(recalculation.recalculate_modified_ticket(other));
+  EXPECT_FALSE(recalculation.recalculate_modified_ticket(other, other));
   EXPECT_FALSE(recalculation.complete());
-  EXPECT_EQ(recalculation.standard_price, 0);
-  EXPECT_TRUE(recalculation.price_deduction_items.empty());
-  EXPECT_TRUE(recalculation.weight_deduction_items.empty());
-  EXPECT_TRUE(recalculation.money_deduction_items.empty());
-  EXPECT_EQ(recalculation.weight_deduction_total, 0);
-  EXPECT_EQ(recalculation.money_deduction_total, 0);
-  EXPECT_EQ(recalculation.net_after_deductions, 0);
-  EXPECT_EQ(recalculation.grain_value, 0);
-  EXPECT_EQ(recalculation.amount, 0);
-  EXPECT_EQ(recalculation.summaries.weight, "");
+  EXPECT_EQ(recalculation.results.standard_price, 0);
+  EXPECT_TRUE(recalculation.results.price_deduction_items.empty());
+  EXPECT_TRUE(recalculation.results.weight_deduction_items.empty());
+  EXPECT_TRUE(recalculation.results.money_deduction_items.empty());
+  EXPECT_EQ(recalculation.results.weight_deduction_total, 0);
+  EXPECT_EQ(recalculation.results.money_deduction_total, 0);
+  EXPECT_EQ(recalculation.results.net_after_deductions, 0);
+  EXPECT_EQ(recalculation.results.grain_value, 0);
+  EXPECT_EQ(recalculation.results.amount, 0);
+  EXPECT_EQ(recalculation.results.summaries.weight, "");
 }
 
 TEST_F(RecalculationTest, AVarietyWithoutARowIsToldAndNotComplete) {
@@ -415,7 +414,7 @@ TEST_F(RecalculationTest, AVarietyWithoutARowIsToldAndNotComplete) {
   f.variety = "高粱";
   recalculation.variety_code = "01";
   recalculation.pricing_scheme = 2;
-  EXPECT_FALSE(recalculation.recalculate_modified_ticket(f));
+  EXPECT_FALSE(recalculation.recalculate_modified_ticket(f, f));
   EXPECT_EQ(messages, std::vector<std::string>{"没有找到此品种：高粱"});
   EXPECT_EQ(recalculation.variety_code, "");
   EXPECT_EQ(f.price_editable, 0);
@@ -429,9 +428,9 @@ TEST_F(RecalculationTest, ASchemeOtherThanOneAndTwoHasNoPriceAndIsNotComplete) {
   amount_formula("[净重]-[扣款]");
   Fields f;
   f.price = "9.99";
-  EXPECT_FALSE(recalculation.recalculate_modified_ticket(f));
+  EXPECT_FALSE(recalculation.recalculate_modified_ticket(f, f));
   EXPECT_TRUE(messages.empty());
-  EXPECT_FALSE(recalculation.variable_list.find("结算单价"));
+  EXPECT_FALSE(recalculation.results.variable_list.find("结算单价"));
   EXPECT_EQ(f.price_editable, 0);
   EXPECT_EQ(f.amount, "9995.00") << "the later steps are still shown";
 }
@@ -443,7 +442,7 @@ TEST_F(RecalculationTest, NullFormulaTextsDoNotStopIt) {
   ASSERT_TRUE(db_.execute("UPDATE 参数计算表 SET 公式 = NULL WHERE 类型 = 4"));
   Fields f;
   f.slot(1, "等级", "1");
-  EXPECT_FALSE(recalculation.recalculate_modified_ticket(f));
+  EXPECT_FALSE(recalculation.recalculate_modified_ticket(f, f));
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].rfind("公式计算错误：", 0), 0u) << messages[0];
   EXPECT_EQ(messages[1], "你可能没有设置此品种的金额计算公式");
@@ -481,11 +480,11 @@ TEST_F(RecalculationTest, DiffersFromTheEntryComputationWhereItShould) {
     std::vector<std::string> entry_messages;
     formulas::TicketComputation entry(db_, [&](const std::string& text, bool) { entry_messages.push_back(text); });
     EntryInputs inputs(f, 2);
-    if (const std::optional<std::string> price = entry.start_price_entry(inputs)) inputs.price = *price;
+    if (const std::optional<std::string> price = entry.start_price_entry(inputs, inputs.scheme)) inputs.price = *price;
     entry.compute_ticket(inputs);
     EXPECT_EQ(entry_messages, d.entry_messages);
     messages.clear();
-    recalculation.recalculate_modified_ticket(f);
+    recalculation.recalculate_modified_ticket(f, f);
     EXPECT_EQ(messages, d.recalculation_messages);
   }
 }

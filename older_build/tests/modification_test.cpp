@@ -73,7 +73,7 @@ TEST_P(OlderModifyTest, TheAmountStepOfTheRecalculationAndTheSaveAfterIt) {
     click(w->按钮_计算);
     ASSERT_EQ(w->编辑框_金额->text_utf8(), "22348.30");
     ASSERT_EQ(w->标签_其它->text().toStdString(), kSummariesBefore);
-    ASSERT_DOUBLE_EQ(w->recalculation.amount, 22348.295);
+    ASSERT_DOUBLE_EQ(w->recalculation.results.amount, 22348.295);
 
     retype(w->编辑框_掺杂, "30");
     amount_formula(c.formula);
@@ -82,7 +82,7 @@ TEST_P(OlderModifyTest, TheAmountStepOfTheRecalculationAndTheSaveAfterIt) {
     click(w->按钮_计算);
     EXPECT_EQ(w->编辑框_净重->text_utf8(), "9990") << "the steps before the amount ran";
     EXPECT_EQ(w->编辑框_金额->text_utf8(), *expected.amount_box ? expected.amount_box : "22348.30");
-    EXPECT_NEAR(w->recalculation.amount, expected.amount, 1e-9);
+    EXPECT_NEAR(w->recalculation.results.amount, expected.amount, 1e-9);
     EXPECT_EQ(w->标签_其它->text().toStdString(), expected.summaries_rebuilt ? kSummariesAfter : kSummariesBefore);
     EXPECT_EQ(w->recalculation.complete(), expected.messages.empty());
 

@@ -118,7 +118,7 @@ class OlderDayTest : public harness::WindowTest {
     settle();
     ASSERT_EQ(dialogs.pending(), 0u) << "the login";
     ASSERT_EQ(station.current_operator_name, kOperatorName);
-    tickets::ticket_group(station).ticket_print_report.set_print_output_file(path("票据.pdf"));
+    tickets::ticket_print_report(station).report.set_print_output_file(path("票据.pdf"));
     payments::query_group(station).purchase_report.set_print_output_file(path("报表.pdf"));
     outbound::outbound_group(station).outbound_print_report.set_print_output_file(path("出库单.pdf"));
     outbound::outbound_report_group(station).outbound_statistics_report.set_print_output_file(path("出库统计.pdf"));

@@ -25,7 +25,7 @@ class TicketSavingTest : public BuildsTest {
     BuildsTest::SetUp();
     if (HasFatalFailure()) return;
     install_templates(folder, older());
-    tickets::ticket_group(station).ticket_print_report.set_print_output_file(pdf());
+    tickets::ticket_print_report(station).report.set_print_output_file(pdf());
     // 玉米, a typed price; 卸车费 5; the amount less it.
     add_parameter_name("13", "卸车费", false);
     add_variety("01", "玉米", 1, "");

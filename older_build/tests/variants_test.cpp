@@ -8,6 +8,7 @@
 #include "formulas/ticket_computation.h"
 #include "formulas/windows/variety_page.h"
 #include "older_build/amount_step.h"
+#include "older_build/impurity_step.h"
 #include "older_build/outbound_report.h"
 #include "older_build/purchase_report.h"
 #include "older_build/ticket_numbering.h"
@@ -19,6 +20,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
 #include "platform/db/setup.h"
+#include "tickets/impurity_deduction.h"
 #include "tickets/numbering.h"
 #include "tickets/seller_lookup.h"
 #include "tickets/ticket_store.h"
@@ -40,6 +42,8 @@ TEST(OlderVariants, FillEachSeamWithTheOlderBehaviour) {
             reinterpret_cast<const void*>(&older_build::propose_older_ticket_number));
   EXPECT_EQ(target_of(older.get<formulas::AmountStepVariant>().compute),
             reinterpret_cast<const void*>(&older_build::amount_without_grain_value));
+  EXPECT_EQ(target_of(older.get<tickets::ImpurityDeductionVariant>().propose),
+            reinterpret_cast<const void*>(&older_build::impurity_without_yard_deduction));
   EXPECT_EQ(target_of(older.get<payments::PurchaseReportQuery>().build),
             reinterpret_cast<const void*>(&older_build::fixed_purchase_report_sql));
   EXPECT_FALSE(older.get<formulas::VarietyPageVariant>().report_missing_template);
@@ -57,11 +61,21 @@ TEST(OlderVariants, FillEachSeamWithTheOlderBehaviour) {
   // station keeps the defaults.
   EXPECT_EQ(target_of(newer.get<tickets::NumberProposal>().propose),
             reinterpret_cast<const void*>(&tickets::propose_ticket_number));
+  EXPECT_EQ(target_of(newer.get<tickets::ImpurityDeductionVariant>().propose),
+            reinterpret_cast<const void*>(&tickets::yard_deduction));
   EXPECT_TRUE(newer.get<formulas::VarietyPageVariant>().report_missing_template);
   EXPECT_EQ(newer.get<tickets::SellerLookupVariant>().list_width, 200);
   EXPECT_TRUE(newer.get<outbound::OutboundTicketWindowVariant>().list_buttons_are_ticket_fields);
   EXPECT_FALSE(newer.get<outbound::OutboundReportVariant>().on_created);
   EXPECT_TRUE(newer.get<outbound::OutboundReportVariant>().mode_switch_empties_report);
+}
+
+TEST(OlderVariants, TheImpurityStartsAtZeroWhateverTheRate) {
+  for (const double rate : {0.0, 5.0, -2.0}) {
+    const tickets::ImpurityProposal p = older_build::impurity_without_yard_deduction(17345, 5000, rate);
+    EXPECT_EQ(p.impurity, 0) << rate;
+    EXPECT_EQ(p.net, 12345) << rate;
+  }
 }
 
 TEST(OlderVariants, TheSchemaFactLacksExactlyTheNewerOnlyColumns) {

@@ -769,7 +769,6 @@ TEST_F(OutboundScaleTest, TheTareComesFromTheScaleReadingDialog) {
   type_text(w.编辑框车号, "黑A12345");
   press(w.编辑框车号, Qt::Key_Return);
   EXPECT_EQ(w.编辑框皮重->text_utf8(), "15020");
-  EXPECT_EQ(station.weight_result, "15020");
   EXPECT_TRUE(pty.wait_hang_up()) << "the port is closed again";
 }
 

@@ -528,9 +528,9 @@ bool OutboundTicketWindow::take_weight() {
   if (outbound_weighing_stage != kTare && outbound_weighing_stage != kGross) return false;
   const tickets::WeighingMode mode = outbound_manual_mode ? tickets::WeighingMode::Manual : tickets::WeighingMode::Scale;
   // Nothing of this window is locked while the manual dialog is open.
-  const std::string weight = take_weight_(mode, *this, {});
-  if (weight.empty()) return false;
-  (outbound_weighing_stage == kTare ? 编辑框皮重 : 编辑框毛重)->set_text(weight);
+  const tickets::TakenWeight weight = take_weight_(mode, *this, {});
+  if (!weight || weight->empty()) return false;
+  (outbound_weighing_stage == kTare ? 编辑框皮重 : 编辑框毛重)->set_text(*weight);
   return true;
 }
 

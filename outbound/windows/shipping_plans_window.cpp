@@ -350,7 +350,7 @@ shell::ScreenPoint ShippingPlansWindow::under(const ui::EditBox& box) const {
 }
 
 void ShippingPlansWindow::pick_into(ui::EditBox& box, const std::vector<shell::PickItem>& items) {
-  const shell::PickItem chosen = shell::show_pick_list(station(), under(box), items, this);
+  const shell::PickItem chosen = shell::show_pick_list(under(box), items, this);
   box.set_text(chosen.text);
   box.setFocus();
 }
@@ -364,7 +364,7 @@ void ShippingPlansWindow::pick_customer() {
   }
   std::vector<shell::PickItem> items;
   for (const CustomerName& c : *customers) items.push_back({c.name, c.id});
-  const shell::PickItem chosen = shell::show_pick_list(station(), under(*收货单位_编辑框), items, this);
+  const shell::PickItem chosen = shell::show_pick_list(under(*收货单位_编辑框), items, this);
   if (!chosen.text.empty()) {
     收货单位_编辑框->set_text(chosen.text);
     const std::optional<std::string> address = store::customer_address(station().database, chosen.value);

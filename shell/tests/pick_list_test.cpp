@@ -59,22 +59,23 @@ class PickListTest : public harness::WindowTest {
 };
 
 TEST_F(PickListTest, DoubleClickPicksAnItem) {
-  station.pick_result = {"old", 99};
   QRect geometry;
   QSize list_size;
+  QPointer<shell::PickListPopup> shown;
   when_shown([&](shell::PickListPopup& popup) {
+    shown = &popup;
     geometry = popup.geometry();
     list_size = popup.列表框1->size();
-    EXPECT_EQ(station.pick_result.value, -1) << "the pop-up resets the result";
-    EXPECT_FALSE(station.pick_list_closed);
+    EXPECT_EQ(popup.picked().value, -1) << "nothing is picked yet";
+    EXPECT_EQ(popup.picked().text, "");
     choose_item(popup.列表框1, "东风粮站");
   });
-  const shell::PickItem picked = shell::show_pick_list(station, {150, 160}, customers, caller.get());
+  const shell::PickItem picked = shell::show_pick_list({150, 160}, customers, caller.get());
   EXPECT_EQ(picked.text, "东风粮站");
   EXPECT_EQ(picked.value, 7);
   EXPECT_EQ(geometry, QRect(150, 160, 69, 65));
   EXPECT_EQ(list_size, QSize(67, 63));
-  EXPECT_TRUE(station.pick_list_closed);
+  EXPECT_TRUE(shown.isNull()) << "the pop-up is gone when the wait ends";
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
@@ -86,7 +87,7 @@ TEST_F(PickListTest, EnterPicksAndOtherKeysDoNot) {
     EXPECT_TRUE(popup.isVisible()) << "only Enter picks";
     press(popup.列表框1, Qt::Key_Return);
   });
-  const shell::PickItem picked = shell::show_pick_list(station, {0, 0}, customers, caller.get());
+  const shell::PickItem picked = shell::show_pick_list({0, 0}, customers, caller.get());
   EXPECT_EQ(picked.text, "abc");
   EXPECT_EQ(picked.value, 3);
 }
@@ -98,17 +99,17 @@ TEST_F(PickListTest, EscChangesNothing) {
     select_item(popup.列表框1, "东风粮站");
     press(popup.列表框1, Qt::Key_Escape);
     ASSERT_TRUE(guard && guard->isVisible()) << "Esc closed the pop-up";
-    EXPECT_EQ(station.pick_result.value, -1);
+    EXPECT_EQ(guard->picked().value, -1);
     press(popup.列表框1, Qt::Key_Return);
   });
-  const shell::PickItem picked = shell::show_pick_list(station, {0, 0}, customers, caller.get());
+  const shell::PickItem picked = shell::show_pick_list({0, 0}, customers, caller.get());
   EXPECT_EQ(picked.text, "东风粮站");
   EXPECT_EQ(picked.value, 7);
 }
 
 TEST_F(PickListTest, ClickingElsewhereCancels) {
   when_shown([&](shell::PickListPopup&) { click_elsewhere(); });
-  const shell::PickItem picked = shell::show_pick_list(station, {110, 110}, customers, caller.get());
+  const shell::PickItem picked = shell::show_pick_list({110, 110}, customers, caller.get());
   EXPECT_EQ(picked.text, "");
   EXPECT_EQ(picked.value, -1);
 }
@@ -121,7 +122,7 @@ TEST_F(PickListTest, EmptyListIsATinyPopUpThatOnlyCancels) {
     EXPECT_TRUE(popup.isVisible());
     click_elsewhere();
   });
-  const shell::PickItem picked = shell::show_pick_list(station, {110, 110}, {}, caller.get());
+  const shell::PickItem picked = shell::show_pick_list({110, 110}, {}, caller.get());
   EXPECT_EQ(size, QSize(62, 5));
   EXPECT_EQ(picked.text, "");
   EXPECT_EQ(picked.value, -1);
@@ -129,11 +130,15 @@ TEST_F(PickListTest, EmptyListIsATinyPopUpThatOnlyCancels) {
 
 TEST_F(PickListTest, CallerWindowClosingMeanwhileEndsTheWait) {
   QPointer<QWidget> window = caller.release();
-  when_shown([&](shell::PickListPopup&) { delete window.data(); });
-  const shell::PickItem picked = shell::show_pick_list(station, {110, 110}, customers, window.data());
+  QPointer<shell::PickListPopup> shown;
+  when_shown([&](shell::PickListPopup& popup) {
+    shown = &popup;
+    delete window.data();
+  });
+  const shell::PickItem picked = shell::show_pick_list({110, 110}, customers, window.data());
   EXPECT_TRUE(window.isNull());
   EXPECT_EQ(picked.value, -1);
-  EXPECT_TRUE(station.pick_list_closed);
+  EXPECT_TRUE(shown.isNull());
 }
 
 }  // namespace

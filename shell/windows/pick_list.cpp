@@ -24,22 +24,19 @@ QSize pick_list_size(const std::vector<PickItem>& items) {
                static_cast<int>(std::min<long long>(height, 1 << 15)));
 }
 
-PickListPopup::PickListPopup(Station& station, QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), station_(station) {
+PickListPopup::PickListPopup(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
   setObjectName("PickListPopup");
   setAttribute(Qt::WA_DeleteOnClose);
-  station_.pick_result = {"", -1};
   ui::place_controls(this, {{列表框1, "列表框1", "", 0, 0, 192, 242}});
   列表框1->setUniformItemSizes(true);
   connect(列表框1, &ui::ListBox::item_chosen, this, [this](int index) { pick(index); });
   resize(192, 242);
 }
 
-PickListPopup::~PickListPopup() { station_.pick_list_closed = true; }
-
 void PickListPopup::pick(int index) {
   if (index < 0 || index >= 列表框1->count()) return;
-  station_.pick_result = {列表框1->item_text(index), 列表框1->item_value(index)};
+  picked_ = {列表框1->item_text(index), 列表框1->item_value(index)};
+  emit item_picked(picked_);
   close();
 }
 
@@ -62,9 +59,8 @@ bool PickListPopup::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-PickItem show_pick_list(Station& station, ScreenPoint at, const std::vector<PickItem>& items,
-                        QWidget* parent) {
-  QPointer<PickListPopup> popup = new PickListPopup(station, parent);
+PickItem show_pick_list(ScreenPoint at, const std::vector<PickItem>& items, QWidget* parent) {
+  QPointer<PickListPopup> popup = new PickListPopup(parent);
   popup->列表框1->clear();
   for (const PickItem& item : items) {
     const int row = popup->列表框1->add_item(item.text, item.value);
@@ -73,15 +69,16 @@ PickItem show_pick_list(Station& station, ScreenPoint at, const std::vector<Pick
   const QSize size = pick_list_size(items);
   popup->setGeometry(at.left, at.top, size.width(), size.height());
 
+  PickItem picked{"", -1};
   QEventLoop wait;
+  QObject::connect(popup.data(), &PickListPopup::item_picked, &wait, [&picked](const PickItem& item) { picked = item; });
   QObject::connect(popup.data(), &QObject::destroyed, &wait, &QEventLoop::quit);
   popup->show();
   popup->列表框1->setFocus(Qt::PopupFocusReason);
-  station.pick_list_closed = false;
   if (popup) wait.exec();
   // The wait can also end because the program is ending: one pop-up at a time.
   delete popup.data();
-  return station.pick_result;
+  return picked;
 }
 
 }  // namespace shell

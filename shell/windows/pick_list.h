@@ -20,12 +20,16 @@ QSize pick_list_size(const std::vector<PickItem>& items);
 class PickListPopup : public QWidget {
   Q_OBJECT
  public:
-  // Resets the station's pick result to {"", -1}.
-  PickListPopup(Station& station, QWidget* parent);
-  // Sets the station's pick_list_closed.
-  ~PickListPopup() override;
+  explicit PickListPopup(QWidget* parent);
 
   ui::ListBox* 列表框1;
+
+  // The item picked; {"", -1} until one is.
+  const PickItem& picked() const { return picked_; }
+
+ signals:
+  // An item was picked, just before the pop-up closes.
+  void item_picked(const shell::PickItem& item);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -34,7 +38,7 @@ class PickListPopup : public QWidget {
 
  private:
   void pick(int index);
-  Station& station_;
+  PickItem picked_{"", -1};
 };
 
 // Shows the pop-up with its top-left corner at `at` (screen pixels), parented
@@ -42,7 +46,6 @@ class PickListPopup : public QWidget {
 // pick (double-click or Enter on an item) or by losing the activation (a
 // click elsewhere). Returns the item picked, or {"", -1}. The caller's
 // window may close meanwhile; the pop-up then closes with it.
-PickItem show_pick_list(Station& station, ScreenPoint at, const std::vector<PickItem>& items,
-                        QWidget* parent);
+PickItem show_pick_list(ScreenPoint at, const std::vector<PickItem>& items, QWidget* parent);
 
 }  // namespace shell

@@ -88,21 +88,14 @@ class Station {
   long long input_back_colour = kDefaultInputBackColour;
   long long disabled_back_colour = kDefaultDisabledBackColour;
 
-  // The weight a weighing dialog hands back; empty when none was taken.
-  std::string weight_result;
-
-  // The pick-list pop-up's result and whether it has closed.
-  PickItem pick_result{"", -1};
-  bool pick_list_closed = true;
-
   // ---- the build and the subsystems' state ---------------------------------------
 
   // The build's variation points; the program entry sets them before the run.
   Variants variants;
 
-  // The state one subsystem keeps for the run (its report objects, caches,
-  // what one of its windows hands to another), made on first use: with
-  // Group(Station&) when it has that constructor, else Group().
+  // The state one subsystem keeps for the whole run (its report objects,
+  // caches, a device it keeps open), made on first use: with Group(Station&)
+  // when it has that constructor, else Group().
   template <class Group>
   Group& group() {
     std::shared_ptr<void>& slot = groups_[std::type_index(typeid(Group))];

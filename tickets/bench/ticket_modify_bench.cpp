@@ -118,7 +118,7 @@ struct Bench {
     }
     station.use_dialogs(dialogs);
     // Printing goes to a file, should a print ever be asked for.
-    tickets::ticket_group(station).ticket_print_report.set_print_output_file(folder() + "/print.pdf");
+    tickets::ticket_print_report(station).report.set_print_output_file(folder() + "/print.pdf");
     window = std::make_unique<tickets::TicketModifyWindow>(station);
     window->show();
     QApplication::processEvents();

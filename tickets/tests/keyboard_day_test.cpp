@@ -64,7 +64,7 @@ class KeyboardDayTest : public harness::BuildTest {
     for (const char* vehicle : {"货车", "四轮车"}) execute("INSERT INTO 车种表 VALUES (?)", {vehicle});
     fs::create_directory(path("票据"));
     fs::copy_file(fs::path(STATION_TICKET_TEMPLATES) / "收购票据.grf", path("票据/收购票据.grf"));
-    tickets::ticket_group(station).ticket_print_report.set_print_output_file(path("票据.pdf"));
+    tickets::ticket_print_report(station).report.set_print_output_file(path("票据.pdf"));
   }
 
   // ---- the clerk's hands ------------------------------------------------------------

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QTest>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +16,7 @@
 
 #include "formulas/tables.h"
 #include "testing/window_test.h"
+#include "tickets/tests/ticket_window_fixture.h"
 #include "tickets/ticket_store.h"
 #include "tickets/windows/ticket_group.h"
 #include "tickets/windows/ticket_modify_window.h"
@@ -30,21 +30,19 @@ using harness::Rows;
 using tickets::TicketModifyWindow;
 using tickets::TicketPrintWindow;
 
-using Values = std::vector<std::pair<std::string, double>>;
+using ticket_windows_test::Values;
 
 // The rows of the usual complete 玉米 ticket: the slots, then the items the
 // tare save wrote.
 inline const Values kCornSlots = {{"等级", 2}, {"水分", 15.25}, {"杂质", 2.5}};
 inline const Values kCornItems = {{"杂质扣价", 0.025}, {"水分扣量", 125}, {"卸车费", 5}, {"整理费", 112.33}};
 
-class ModifyTest : public harness::WindowTest {
+class ModifyTest : public ticket_windows_test::TicketWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
+    TicketWindowTest::SetUp();
     seed();
-    fs::create_directory(path("票据"));
-    fs::copy_file(fs::path(STATION_TICKET_TEMPLATES) / "收购票据.grf", path("票据/收购票据.grf"));
-    tickets::ticket_group(station).ticket_print_report.set_print_output_file(pdf());
+    install_ticket_template(STATION_TICKET_TEMPLATES);
   }
 
   // Parameter names: 等级 1, 水分 2, 杂质 3 and 21 to 27 (entered); 水分扣量 11,
@@ -73,42 +71,10 @@ class ModifyTest : public harness::WindowTest {
     ASSERT_EQ(t::save_amount_formula(db, "02", "[结算单价]*[净重]", "2"), t::AmountSaveResult::inserted);
   }
 
-  void formula(const std::string& variety, const std::string& parameter, t::FormulaType type, const std::string& text,
-               const std::string& decimals, const std::string& constraint = "", const std::string& minimum = "0",
-               const std::string& maximum = "0", const std::string& order = "1") {
-    t::FormulaEntry f;
-    f.variety_code = variety;
-    f.parameter_code = parameter;
-    f.type = type;
-    f.formula = text;
-    f.constraint = constraint;
-    f.minimum = minimum;
-    f.maximum = maximum;
-    f.order = order;
-    f.decimals = decimals;
-    ASSERT_TRUE(t::insert_formula(station.database, f)) << station.database.last_error();
-  }
-
   // A ticket after its gross save.
   void add_pending(const std::string& number, const std::string& variety, const Values& slot_values,
                    const std::string& name = "王五") {
-    tickets::store::GrossRow g;
-    g.number = number;
-    g.date = QDateTime(QDate(2024, 3, 5), QTime(8, 0));
-    g.variety = variety;
-    g.address = "东风乡";
-    g.card = "6222";
-    g.phone = "139";
-    g.name = name;
-    g.id_number = "2301";
-    g.vehicle_type = "四轮车";
-    g.plate = "黑A1";
-    g.gross = 15230;
-    g.weigher = kOperatorName;
-    ASSERT_TRUE(tickets::store::insert_gross_ticket(station.database, g)) << station.database.last_error();
-    for (const auto& [slot, value] : slot_values) {
-      ASSERT_TRUE(tickets::store::insert_slot_value(station.database, number, slot, value));
-    }
+    insert_pending(number, variety, slot_values, 15230, name);
   }
 
   // A ticket after its tare save, with the values of an earlier price.
@@ -139,46 +105,10 @@ class ModifyTest : public harness::WindowTest {
     press(w.编辑框1, Qt::Key_Return);
   }
 
-  // Replaces a box's text by typing.
-  void retype(ui::EditBox* box, const std::string& text) {
-    box->setFocus();
-    settle();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    type_text(box, text);
-  }
-
-  std::string pdf() const { return path("票据.pdf"); }
-
-  // A statement below the data layer, on a connection of our own.
-  void raw(const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path("sgdat.dat").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-  }
-
-  Rows tables() {
-    Rows all = query("SELECT * FROM 收购数据表 ORDER BY rowid");
-    for (auto& row : query("SELECT * FROM 收购数据扩展表 ORDER BY rowid")) all.push_back(row);
-    return all;
-  }
   Rows rows_of(const std::string& number) {
     return query("SELECT 参数名, 参数值, 输入 FROM 收购数据扩展表 WHERE 检质证号 = ? ORDER BY rowid", {number});
   }
 
-  static std::vector<std::string> captions(const TicketModifyWindow& w) {
-    std::vector<std::string> out;
-    for (ui::Label* l : w.parameter_labels) out.push_back(l->text().toStdString());
-    return out;
-  }
-  static std::vector<std::string> slot_texts(const TicketModifyWindow& w) {
-    std::vector<std::string> out;
-    for (ui::EditBox* e : w.parameter_edits) out.push_back(e->text_utf8());
-    return out;
-  }
   // The boxes a clerk can type into, by name.
   static std::vector<std::string> editable_boxes(const TicketModifyWindow& w) {
     std::vector<std::string> names;

@@ -15,6 +15,7 @@
 #include "formulas/tables.h"
 #include "platform/ui/controls.h"
 #include "testing/window_test.h"
+#include "tickets/tests/ticket_window_fixture.h"
 #include "tickets/ticket_store.h"
 #include "tickets/windows/purchase_ticket_window.h"
 #include "tickets/windows/weighing.h"
@@ -25,7 +26,7 @@ using harness::Rows;
 using tickets::PurchaseTicketWindow;
 namespace t = formulas::tables;
 
-class PurchaseWindowTest : public harness::WindowTest {
+class PurchaseWindowTest : public ticket_windows_test::TicketWindowTest {
  protected:
   // Parameter names: 1 等级, 2 水分, 3 杂质 (entered), 4 to 10 the seven
   // names of fixed boxes, 11 水分扣量, 12 杂质扣价, 13 卸车费 (computed), 14 to
@@ -78,27 +79,9 @@ class PurchaseWindowTest : public harness::WindowTest {
   }
 
   // A pending ticket as the gross save leaves it, with its slot rows.
-  void add_pending(const std::string& number, const std::string& variety,
-                   const std::vector<std::pair<std::string, double>>& values, bool manual = false,
-                   double gross = 15000) {
-    tickets::store::GrossRow g;
-    g.number = number;
-    g.date = QDateTime(QDate(2024, 3, 5), QTime(8, 0));
-    g.variety = variety;
-    g.address = "东风乡";
-    g.card = "6222";
-    g.phone = "139";
-    g.name = "王五";
-    g.id_number = "2301";
-    g.vehicle_type = "四轮车";
-    g.plate = "黑A1";
-    g.gross = gross;
-    g.weigher = kOperatorName;
-    g.manual = manual;
-    ASSERT_TRUE(tickets::store::insert_gross_ticket(station.database, g)) << station.database.last_error();
-    for (const auto& [name, value] : values) {
-      ASSERT_TRUE(tickets::store::insert_slot_value(station.database, number, name, value));
-    }
+  void add_pending(const std::string& number, const std::string& variety, const ticket_windows_test::Values& values,
+                   bool manual = false, double gross = 15000) {
+    insert_pending(number, variety, values, gross, "王五", manual);
   }
 
   // ---- the weighing seam ----------------------------------------------------------
@@ -108,9 +91,9 @@ class PurchaseWindowTest : public harness::WindowTest {
   std::vector<tickets::WeighingMode> weighings;
 
   tickets::TakeWeight fake_weighing() {
-    return [this](tickets::WeighingMode mode, QWidget&, const std::function<void()>&) {
+    return [this](tickets::WeighingMode mode, QWidget&, const std::function<void()>&) -> tickets::TakenWeight {
       weighings.push_back(mode);
-      if (weights.empty()) return std::string();
+      if (weights.empty()) return std::nullopt;
       std::string w = weights.front();
       weights.pop_front();
       return w;
@@ -142,15 +125,6 @@ class PurchaseWindowTest : public harness::WindowTest {
     choose_item(w.列表框, variety);
   }
 
-  // Replaces a box's text by typing (the focus goes to it first).
-  void retype(ui::EditBox* box, const std::string& text) {
-    box->setFocus();
-    settle();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    type_text(box, text);
-  }
-
   static QWidget* focus() { return QApplication::focusWidget(); }
   static std::string name_of(const QWidget* w) { return w ? w->objectName().toStdString() : "(none)"; }
 
@@ -162,17 +136,6 @@ class PurchaseWindowTest : public harness::WindowTest {
     }
     std::sort(names.begin(), names.end());
     return names;
-  }
-
-  static std::vector<std::string> captions(const PurchaseTicketWindow& w) {
-    std::vector<std::string> out;
-    for (ui::Label* l : w.parameter_labels) out.push_back(l->text().toStdString());
-    return out;
-  }
-  static std::vector<std::string> slot_texts(const PurchaseTicketWindow& w) {
-    std::vector<std::string> out;
-    for (ui::EditBox* e : w.parameter_edits) out.push_back(e->text_utf8());
-    return out;
   }
 
   static QColor base_of(const QWidget* w) { return w->palette().color(QPalette::Base); }

@@ -21,6 +21,7 @@ namespace purchase_test {
 namespace {
 
 namespace fs = std::filesystem;
+using ticket_windows_test::failing_trigger;
 using tickets::TicketPrintWindow;
 
 class SavingTest : public PurchaseWindowTest {
@@ -28,9 +29,7 @@ class SavingTest : public PurchaseWindowTest {
   void SetUp() override {
     PurchaseWindowTest::SetUp();
     seed();
-    fs::create_directory(path("票据"));
-    fs::copy_file(fs::path(STATION_TICKET_TEMPLATES) / "收购票据.grf", path("票据/收购票据.grf"));
-    tickets::ticket_group(station).ticket_print_report.set_print_output_file(pdf());
+    install_ticket_template(STATION_TICKET_TEMPLATES);
     // 玉米's formulas: a price, a weight and a money deduction and the amount.
     formula("12", t::FormulaType::price, "[杂质]*0.01", "4");
     formula("11", t::FormulaType::weight, "([水分]-14)*0.01*[净重]", "1", "水分", "14", "30");
@@ -39,36 +38,11 @@ class SavingTest : public PurchaseWindowTest {
               t::AmountSaveResult::inserted);
   }
 
+  // A formula row of 玉米.
   void formula(const std::string& parameter, t::FormulaType type, const std::string& text,
                const std::string& decimals, const std::string& constraint = "", const std::string& minimum = "0",
                const std::string& maximum = "0") {
-    t::FormulaEntry f;
-    f.variety_code = "01";
-    f.parameter_code = parameter;
-    f.type = type;
-    f.formula = text;
-    f.constraint = constraint;
-    f.minimum = minimum;
-    f.maximum = maximum;
-    f.order = "1";
-    f.decimals = decimals;
-    ASSERT_TRUE(t::insert_formula(station.database, f));
-  }
-
-  std::string pdf() const { return path("票据.pdf"); }
-
-  // A statement below the data layer, on a connection of our own: the
-  // triggers that make one step of a save fail.
-  void raw(const std::string& sql) {
-    test_data::raw_exec(path("sgdat.dat"), sql);
-  }
-
-  // What the three ticket tables hold, row by row.
-  Rows tables() {
-    Rows all = query("SELECT * FROM 收购数据表 ORDER BY rowid");
-    for (auto& row : query("SELECT * FROM 收购数据扩展表 ORDER BY rowid")) all.push_back(row);
-    for (auto& row : query("SELECT * FROM 售粮人 ORDER BY id")) all.push_back(row);
-    return all;
+    TicketWindowTest::formula("01", parameter, type, text, decimals, constraint, minimum, maximum);
   }
 
   // A new 玉米 ticket J2 with its seller and slots filled and the gross
@@ -283,12 +257,8 @@ TEST_F(SavingTest, TheTareSaveCompletesTheTicketAndPrintsIt) {
                   {"杂质扣价", "0.02", "假"},
                   {"水分扣量", "99.7", "假"},
                   {"卸车费", "5", "假"}}));
-  const std::vector<std::string> lines = report_test::pdf_lines(pdf());
-  auto line = [&](const std::string& label) {
-    for (const std::string& l : lines)
-      if (l.rfind(label, 0) == 0) return l;
-    return std::string();
-  };
+  const std::vector<std::string> lines = printed_lines();
+  auto line = [&](const std::string& label) { return line_starting(lines, label); };
   EXPECT_EQ(line("扣量明细"), "扣量明细 水分扣量:99.7;");
   EXPECT_EQ(line("扣价明细"), "扣价明细 杂质扣价:0.0200;");
   EXPECT_EQ(line("扣款明细"), "扣款明细 卸车费:5.00;");
@@ -424,41 +394,22 @@ TEST_F(SavingTest, AWarningFromThePriceBoxDoesNotRunTheComputation) {
 
 // ---- a failure at each step ------------------------------------------------------------------
 
-struct StepCase {
-  const char* name;
-  bool tare;
-  const char* trigger;     // a statement that makes the step fail; "" for the hook
-  const char* refused;     // the hook refuses the statement starting so ("BEGIN", "COMMIT")
-  const char* message;
-  const char* title;
-};
-
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+enum class Pass { gross, tare };
+using StepCase = ticket_windows_test::FailingStepCase<Pass>;
+using ticket_windows_test::failing_trigger;
 
 class FailingStep : public SavingTest, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(FailingStep, LeavesTheFileAsItWas) {
   const StepCase& c = GetParam();
   auto w = open_window();
-  if (c.tare) {
+  if (c.kind == Pass::tare) {
     tare_pass(*w);
     compute(*w);
   } else {
     gross_pass(*w);
   }
-  if (*c.trigger) raw(c.trigger);
-  const Rows before = tables();
-  if (*c.refused) {
-    const std::string refused = c.refused;
-    station.database.set_statement_hook(
-        [refused](std::string_view statement) { return statement.rfind(refused, 0) != 0; });
-  }
-  dialogs.expect_message(c.message).title(c.title).icon(ui::Icon::None);
-  click(w->按钮_保存);
-  station.database.set_statement_hook({});
-  EXPECT_FALSE(station.database.in_transaction());
-  EXPECT_EQ(tables(), before);
-  EXPECT_FALSE(fs::exists(pdf()));
+  fail_one_step(c, [&] { click(w->按钮_保存); });
   expect_idle(*w);
   EXPECT_EQ(dialogs.messages().size(), 1u) << "after a failed commit no seller and no 保存成功!";
 }
@@ -466,38 +417,24 @@ TEST_P(FailingStep, LeavesTheFileAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailingStep,
     ::testing::Values(
-        StepCase{"GrossBegin", false, "", "BEGIN", "启动事务失败", ""},
-        StepCase{"GrossTicket", false,
-                 "CREATE TRIGGER f BEFORE INSERT ON 收购数据表 BEGIN SELECT RAISE(ABORT, 'x'); END", "",
-                 "数据保存失败1!", "错误提示"},
-        StepCase{"GrossSecondSlot", false,
-                 "CREATE TRIGGER f BEFORE INSERT ON 收购数据扩展表 WHEN NEW.参数名 = '水分' BEGIN SELECT RAISE(ABORT, "
-                 "'x'); END",
+        StepCase{"GrossBegin", Pass::gross, "", "BEGIN", "启动事务失败", ""},
+        StepCase{"GrossTicket", Pass::gross, failing_trigger("INSERT", "收购数据表"), "", "数据保存失败1!", "错误提示"},
+        StepCase{"GrossSecondSlot", Pass::gross, failing_trigger("INSERT", "收购数据扩展表", "水分"),
                  "", "数据保存失败3!", "错误提示"},
-        StepCase{"GrossCommit", false, "", "COMMIT", "数据保存失败1!", "错误提示"},
-        StepCase{"TareBegin", true, "", "BEGIN", "启动事务失败", ""},
-        StepCase{"TareTicket", true,
-                 "CREATE TRIGGER f BEFORE UPDATE ON 收购数据表 BEGIN SELECT RAISE(ABORT, 'x'); END", "",
-                 "数据保存失败-1", "错误提示"},
-        StepCase{"TareSlot", true,
-                 "CREATE TRIGGER f BEFORE UPDATE ON 收购数据扩展表 WHEN NEW.参数名 = '杂质' BEGIN SELECT RAISE(ABORT, "
-                 "'x'); END",
+        StepCase{"GrossCommit", Pass::gross, "", "COMMIT", "数据保存失败1!", "错误提示"},
+        StepCase{"TareBegin", Pass::tare, "", "BEGIN", "启动事务失败", ""},
+        StepCase{"TareTicket", Pass::tare, failing_trigger("UPDATE", "收购数据表"), "", "数据保存失败-1", "错误提示"},
+        StepCase{"TareSlot", Pass::tare, failing_trigger("UPDATE", "收购数据扩展表", "杂质"),
                  "", "数据保存失败2!", "错误提示"},
-        StepCase{"TareSlotRowGone", true, "DELETE FROM 收购数据扩展表 WHERE 检质证号 = 'J1' AND 参数名 = '水分'", "",
-                 "数据保存失败2!", "错误提示"},
-        StepCase{"TarePriceItem", true,
-                 "CREATE TRIGGER f BEFORE INSERT ON 收购数据扩展表 WHEN NEW.参数名 = '杂质扣价' BEGIN SELECT "
-                 "RAISE(ABORT, 'x'); END",
+        StepCase{"TareSlotRowGone", Pass::tare, "DELETE FROM 收购数据扩展表 WHERE 检质证号 = 'J1' AND 参数名 = '水分'",
+                 "", "数据保存失败2!", "错误提示"},
+        StepCase{"TarePriceItem", Pass::tare, failing_trigger("INSERT", "收购数据扩展表", "杂质扣价"),
                  "", "数据保存失败-2!", "错误提示"},
-        StepCase{"TareWeightItem", true,
-                 "CREATE TRIGGER f BEFORE INSERT ON 收购数据扩展表 WHEN NEW.参数名 = '水分扣量' BEGIN SELECT "
-                 "RAISE(ABORT, 'x'); END",
+        StepCase{"TareWeightItem", Pass::tare, failing_trigger("INSERT", "收购数据扩展表", "水分扣量"),
                  "", "数据保存失败-3!", "错误提示"},
-        StepCase{"TareMoneyItem", true,
-                 "CREATE TRIGGER f BEFORE INSERT ON 收购数据扩展表 WHEN NEW.参数名 = '卸车费' BEGIN SELECT "
-                 "RAISE(ABORT, 'x'); END",
+        StepCase{"TareMoneyItem", Pass::tare, failing_trigger("INSERT", "收购数据扩展表", "卸车费"),
                  "", "数据保存失败-4!", "错误提示"},
-        StepCase{"TareCommit", true, "", "COMMIT", "数据保存失败-1", "错误提示"}));
+        StepCase{"TareCommit", Pass::tare, "", "COMMIT", "数据保存失败-1", "错误提示"}));
 
 }  // namespace
 }  // namespace purchase_test

@@ -28,7 +28,7 @@ class ScaleWeighingTest : public PurchaseWindowTest {
     scale_test::write_scale_settings(path("config.ini"), scale_test::kEqualsLowFirst, pty.slave_path());
     fs::create_directory(path("票据"));
     fs::copy_file(fs::path(STATION_TICKET_TEMPLATES) / "收购票据.grf", path("票据/收购票据.grf"));
-    tickets::ticket_group(station).ticket_print_report.set_print_output_file(path("票据.pdf"));
+    tickets::ticket_print_report(station).report.set_print_output_file(path("票据.pdf"));
     ASSERT_EQ(formulas::tables::save_amount_formula(station.database, "03", "[结算单价]*[净重]", "2"),
               formulas::tables::AmountSaveResult::inserted);
   }

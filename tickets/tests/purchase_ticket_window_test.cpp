@@ -155,14 +155,10 @@ TEST_F(PurchaseWindowTest, TabOrderRunsThroughTheFormInThePartsOrder) {
 }
 
 TEST_F(PurchaseWindowTest, TheMenuItemOpensOneWindowOverTheMainWindow) {
-  station.database.close();
-  shell::Program program;
-  tickets::register_windows(program);
-  shell::MainWindow main(station, program.menu);
-  ASSERT_TRUE(main.start());
-  main.resize(1000, 700);
-  const shell::MenuOpener* open = program.menu.find("收购入库", "入库检斤");
-  ASSERT_NE(open, nullptr);
+  ticket_windows_test::TicketMenu menu(station, "入库检斤");
+  ASSERT_NE(menu.open, nullptr) << "started, with the item";
+  shell::MainWindow& main = *menu.main;
+  const shell::MenuOpener* open = menu.open;
   (*open)(main);
   settle();
   auto windows = main.findChildren<PurchaseTicketWindow*>();
@@ -212,7 +208,7 @@ TEST_F(PurchaseWindowTest, EnterOnANewNumberStartsTheGrossPass) {
   EXPECT_EQ(items(w->列表框), (std::vector<std::string>{"玉米", "大豆", "稻谷", "小麦"}));
   EXPECT_EQ(w->列表框->selected_index(), 0);
   EXPECT_EQ(w->列表框->geometry(), QRect(543, 146, 105, 4 * 23 + 2)) << "rows of 23 in a 1-pixel border";
-  EXPECT_EQ(w->ticket_list_target, w->编辑框_品名);
+  EXPECT_EQ(w->ticket_list_target(), w->编辑框_品名);
 }
 
 TEST_F(PurchaseWindowTest, EnterOnACompleteTicketRefusesIt) {
@@ -627,13 +623,13 @@ TEST_P(ImpurityDeduction, ProposedFromTheYardRate) {
   EXPECT_EQ(w->编辑框_净重->text_utf8(), GetParam().net);
 }
 
+// The rule's own cases are the tickets core's (impurity_deduction_test); here
+// the window reads its boxes into it and shows what it gives.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImpurityDeduction,
     ::testing::Values(ImpurityCase{"20000", "7655", 5, "62", "12283"},
                       ImpurityCase{"20000", "7655", 0, "0", "12345"},
-                      ImpurityCase{"20000", "7655", 0.00000005, "0", "12345"},  // within the tolerance of 0
-                      ImpurityCase{"15000.9", "5000.7", 2, "20", "9980"},      // weights cut toward zero
-                      ImpurityCase{"10500", "10000", 1, "1", "499"},           // 0.5 rounds away from zero
+                      ImpurityCase{"15000.9", "5000.7", 2, "20", "9980"},  // weights cut toward zero
                       ImpurityCase{"5000", "6000", 3, "-3", "-997"},
                       ImpurityCase{"", "abc", 3, "0", "0"}));
 
@@ -681,7 +677,6 @@ TEST_F(PurchaseWindowTest, ManualWeightsComeFromTheDialogExactlyAsTyped) {
     press(Qt::Key_Return);
   });
   start_new(*w, "J1", "稻谷");
-  EXPECT_EQ(station.weight_result, "15 000.5");
   EXPECT_EQ(w->编辑框_毛重->text_utf8(), "15 000.5");
   EXPECT_FALSE(w->按钮1->isEnabled()) << "a typed weight locks the mode button";
   EXPECT_EQ(focus(), w->按钮_保存);
@@ -697,9 +692,9 @@ TEST_F(PurchaseWindowTest, CancelAndTheCloseBoxTakeNoManualWeight) {
   dialogs.expect_window<ManualWeightDialog>([&](ManualWeightDialog& d) {
     type_text(d.编辑框1, "15000");
     click(d.按钮2);
+    EXPECT_EQ(d.typed_weight(), std::nullopt);
   });
   start_new(*w, "J1", "稻谷");
-  EXPECT_EQ(station.weight_result, "");
   EXPECT_EQ(w->编辑框_毛重->text_utf8(), "");
   EXPECT_EQ(focus(), w->按钮_清除);
   EXPECT_TRUE(w->按钮1->isEnabled());
@@ -708,10 +703,10 @@ TEST_F(PurchaseWindowTest, CancelAndTheCloseBoxTakeNoManualWeight) {
   dialogs.expect_window<ManualWeightDialog>([&](ManualWeightDialog& d) {
     type_text(d.编辑框1, "15000");
     d.close();
+    EXPECT_EQ(d.typed_weight(), std::nullopt);
   });
   w->编辑框_毛重->setFocus();
   settle();
-  EXPECT_EQ(station.weight_result, "");
   EXPECT_EQ(w->编辑框_毛重->text_utf8(), "");
 
   // Enter on 取消 cancels as its click does.
@@ -731,10 +726,10 @@ TEST_F(PurchaseWindowTest, CancelAndTheCloseBoxTakeNoManualWeight) {
       if (on_confirm) press(d.编辑框1, Qt::Key_Return);
       press(Qt::Key_Escape);
       EXPECT_FALSE(d.isVisible());
+      EXPECT_EQ(d.typed_weight(), std::nullopt);
     });
     w->编辑框_毛重->setFocus();
     settle();
-    EXPECT_EQ(station.weight_result, "");
     EXPECT_EQ(w->编辑框_毛重->text_utf8(), "");
     EXPECT_TRUE(w->按钮1->isEnabled()) << "nothing taken: the mode button stays free";
   }
@@ -748,8 +743,12 @@ TEST_F(PurchaseWindowTest, AManualDialogWithoutAnOpenerCallbackTouchesNoWindow) 
     click(d.按钮1);
   });
   station.dialogs().run_modal(dialog);
-  EXPECT_EQ(station.weight_result, "800");
+  EXPECT_EQ(dialog.typed_weight(), "800");
   EXPECT_TRUE(w->按钮1->isEnabled());
+
+  // 确认 on an empty box takes nothing: the opener sees no weight.
+  dialogs.expect_window<ManualWeightDialog>([&](ManualWeightDialog& d) { click(d.按钮1); });
+  EXPECT_EQ(tickets::take_manual_weight(station, *w), std::nullopt);
 }
 
 TEST_F(PurchaseWindowTest, TheWeighingModeSwitchesBothWays) {

@@ -32,7 +32,7 @@ class ScaleReadingDialogTest : public ScaleWindowTest {
 
   // Takes a weight in scale mode over the opener; `read` plays the scale
   // while the dialog is open.
-  std::string weigh(std::function<void(ScaleReadingDialog&)> read) {
+  tickets::TakenWeight weigh(std::function<void(ScaleReadingDialog&)> read) {
     dialogs.expect_window<ScaleReadingDialog>([this, read](ScaleReadingDialog& d) {
       EXPECT_EQ(d.parentWidget(), &opener);
       if (read) read(d);
@@ -63,8 +63,7 @@ class ScaleReadingFormatsTest : public ScaleReadingDialogTest, public ::testing:
 TEST_P(ScaleReadingFormatsTest, RealFramesGiveTheAcceptedWeight) {
   const FormatCase& c = GetParam();
   save_scale(c.layout);
-  station.weight_result = "999";
-  const std::string got = weigh([&](ScaleReadingDialog& d) {
+  const tickets::TakenWeight got = weigh([&](ScaleReadingDialog& d) {
     EXPECT_EQ(d.windowTitle().toStdString(), "电子秤显示器");
     EXPECT_EQ(d.size(), QSize(366, 183));
     EXPECT_EQ(d.标签1->text().toStdString(), "0");
@@ -72,7 +71,7 @@ TEST_P(ScaleReadingFormatsTest, RealFramesGiveTheAcceptedWeight) {
     EXPECT_EQ(d.确认_按钮->text().toStdString(), "确  认");
     EXPECT_EQ(d.取消_按钮->text().toStdString(), "取  消");
     EXPECT_FALSE(d.确认_按钮->isEnabled());
-    EXPECT_EQ(station.weight_result, "") << "nothing is handed back until 确认";
+    EXPECT_EQ(d.accepted_weight(), std::nullopt) << "nothing is handed back until 确认";
     // Six frames: a change and five repeats, not yet steady.
     ASSERT_TRUE(pty.write(repeat(c.frame, 6)));
     ASSERT_TRUE(wait_until([&] { return d.标签1->text() == c.weight; }));
@@ -84,7 +83,6 @@ TEST_P(ScaleReadingFormatsTest, RealFramesGiveTheAcceptedWeight) {
     EXPECT_TRUE(pty.wait_hang_up()) << "确认 closes the port";
   });
   EXPECT_EQ(got, c.weight);
-  EXPECT_EQ(station.weight_result, c.weight);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScaleReadingDialogTest, FramesSplitOverManyWritesAndJoinedMidFrame) {
   save_scale(kLineFrame);
-  const std::string got = weigh([&](ScaleReadingDialog& d) {
+  const tickets::TakenWeight got = weigh([&](ScaleReadingDialog& d) {
     // The scale was already sending: the first bytes are a frame's tail.
     std::string stream = "340kg28\r\n";
     for (int i = 0; i < 8; ++i) stream += "WG0012340kg28\r\n";
@@ -115,7 +113,7 @@ TEST_F(ScaleReadingDialogTest, FramesSplitOverManyWritesAndJoinedMidFrame) {
 
 TEST_F(ScaleReadingDialogTest, GarbageBetweenFramesIsDropped) {
   save_scale(kEqualsLowFirst);
-  const std::string got = weigh([&](ScaleReadingDialog& d) {
+  const tickets::TakenWeight got = weigh([&](ScaleReadingDialog& d) {
     std::string stream;
     for (int i = 0; i < 7; ++i) stream += std::string("\x00\xff\r\n noise", 10) + equals_frame(32100);
     play_until_enabled(d, stream);
@@ -127,7 +125,7 @@ TEST_F(ScaleReadingDialogTest, GarbageBetweenFramesIsDropped) {
 
 TEST_F(ScaleReadingDialogTest, SpoiledFramesKeepAFlickeringReadingFromBeingAccepted) {
   save_scale(kEqualsLowFirst);
-  const std::string got = weigh([&](ScaleReadingDialog& d) {
+  const tickets::TakenWeight got = weigh([&](ScaleReadingDialog& d) {
     // Every other frame has a byte spoiled on the line, as a parity error
     // leaves it: the reading changes at every frame.
     std::string stream;
@@ -139,19 +137,17 @@ TEST_F(ScaleReadingDialogTest, SpoiledFramesKeepAFlickeringReadingFromBeingAccep
     click(d.取消_按钮);
     EXPECT_TRUE(pty.wait_hang_up());
   });
-  EXPECT_EQ(got, "");
+  EXPECT_EQ(got, std::nullopt);
 }
 
 TEST_F(ScaleReadingDialogTest, CancelAndTheCloseBoxHandBackNothing) {
   save_scale(kEqualsLowFirst);
-  station.weight_result = "555";
-  std::string got = weigh([&](ScaleReadingDialog& d) {
+  tickets::TakenWeight got = weigh([&](ScaleReadingDialog& d) {
     play_until_enabled(d, repeat(equals_frame(12340), 7));
     click(d.取消_按钮);
     EXPECT_TRUE(pty.wait_hang_up());
   });
-  EXPECT_EQ(got, "");
-  EXPECT_EQ(station.weight_result, "");
+  EXPECT_EQ(got, std::nullopt);
 
   got = weigh([&](ScaleReadingDialog& d) {
     play_until_enabled(d, repeat(equals_frame(12340), 2));
@@ -159,8 +155,7 @@ TEST_F(ScaleReadingDialogTest, CancelAndTheCloseBoxHandBackNothing) {
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(pty.wait_hang_up());
   });
-  EXPECT_EQ(got, "");
-  EXPECT_EQ(station.weight_result, "");
+  EXPECT_EQ(got, std::nullopt);
 
   // Esc is the close box, also with a steady reading and 确认 focused.
   got = weigh([&](ScaleReadingDialog& d) {
@@ -170,8 +165,7 @@ TEST_F(ScaleReadingDialogTest, CancelAndTheCloseBoxHandBackNothing) {
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(pty.wait_hang_up());
   });
-  EXPECT_EQ(got, "");
-  EXPECT_EQ(station.weight_result, "");
+  EXPECT_EQ(got, std::nullopt);
 }
 
 TEST_F(ScaleReadingDialogTest, DestroyedOpenDialogClosesItsPort) {
@@ -181,14 +175,13 @@ TEST_F(ScaleReadingDialogTest, DestroyedOpenDialogClosesItsPort) {
     ASSERT_TRUE(dialog.start_scale_reading());
     EXPECT_FALSE(pty.slave_closed());
     EXPECT_FALSE(dialog.isVisible()) << "prepared hidden";
+    EXPECT_EQ(dialog.accepted_weight(), std::nullopt);
   }
   EXPECT_TRUE(pty.wait_hang_up());
-  EXPECT_EQ(station.weight_result, "");
 }
 
 TEST_F(ScaleReadingDialogTest, ALostPortClosesTheDialogWithoutTheFrozenReading) {
   save_scale(kEqualsLowFirst);
-  station.weight_result = "777";
   dialogs.expect_window<ScaleReadingDialog>([&](ScaleReadingDialog& d) {
     play_until_enabled(d, repeat(equals_frame(12340), 7));
     pty.close_master();  // the cable pulled
@@ -196,9 +189,8 @@ TEST_F(ScaleReadingDialogTest, ALostPortClosesTheDialogWithoutTheFrozenReading) 
     EXPECT_FALSE(d.端口1->is_open());
   });
   dialogs.expect_message(tickets::kScalePortLost).title("").icon(ui::Icon::None).buttons(ui::Buttons::Ok);
-  const std::string got = tickets::station_weighing(station)(tickets::WeighingMode::Scale, opener, {});
-  EXPECT_EQ(got, "");
-  EXPECT_EQ(station.weight_result, "");
+  const tickets::TakenWeight got = tickets::station_weighing(station)(tickets::WeighingMode::Scale, opener, {});
+  EXPECT_EQ(got, std::nullopt);
 }
 
 // A fresh station that never saved its scale page: the scale is read as the
@@ -210,7 +202,7 @@ TEST_F(ScaleReadingDialogTest, KeysNeverSavedAreReadAsTheSettingsPageShowsThem) 
     set(key, value);
   }
   map_port("COM1", pty.slave_path());
-  const std::string got = weigh([&](ScaleReadingDialog& d) {
+  const tickets::TakenWeight got = weigh([&](ScaleReadingDialog& d) {
     EXPECT_TRUE(d.端口1->is_open());
     // "=" then 0043210: read in frame order, not reversed.
     play_until_enabled(d, repeat(std::string("=00432100", 9), 7));
@@ -243,11 +235,9 @@ TEST_F(ScaleReadingDialogTest, OpenFailuresTellTheDeviceAndTheCause) {
     SCOPED_TRACE(c.what);
     save_scale(kEqualsLowFirst);
     c.arrange();
-    station.weight_result = "888";
     // No window is scripted: the dialog must not be shown.
     dialogs.expect_message(c.message).title("").icon(ui::Icon::None).buttons(ui::Buttons::Ok);
-    EXPECT_EQ(tickets::station_weighing(station)(tickets::WeighingMode::Scale, opener, {}), "");
-    EXPECT_EQ(station.weight_result, "");
+    EXPECT_EQ(tickets::station_weighing(station)(tickets::WeighingMode::Scale, opener, {}), std::nullopt);
     dialogs.verify();
     holder.close();
   }
@@ -259,7 +249,7 @@ TEST_F(ScaleReadingDialogTest, DeviceWithoutPermission) {
   ASSERT_EQ(::chmod(pty.slave_path().c_str(), 0), 0);
   dialogs.expect_message("打开端口com3 失败\n没有权限打开" + pty.slave_path() + "：请把当前用户加入 dialout 组后重新登录")
       .title("");
-  EXPECT_EQ(tickets::station_weighing(station)(tickets::WeighingMode::Scale, opener, {}), "");
+  EXPECT_EQ(tickets::station_weighing(station)(tickets::WeighingMode::Scale, opener, {}), std::nullopt);
 }
 
 TEST_F(ScaleReadingDialogTest, HighFirstYesReversesTheWeightCharactersReadAfreshAtEachOpening) {
@@ -298,7 +288,7 @@ TEST_F(ScaleReadingDialogTest, SteadinessCarriesOverToTheNextOpening) {
 
 TEST_F(ScaleReadingDialogTest, KeysMoveBetweenTheButtonsAndEnterTakesTheFocusedOne) {
   save_scale(kEqualsLowFirst);
-  std::string got = weigh([&](ScaleReadingDialog& d) {
+  tickets::TakenWeight got = weigh([&](ScaleReadingDialog& d) {
     EXPECT_TRUE(d.取消_按钮->hasFocus()) << "确认 is disabled at first";
     press(d.取消_按钮, Qt::Key_Left);
     EXPECT_TRUE(d.取消_按钮->hasFocus());
@@ -321,7 +311,7 @@ TEST_F(ScaleReadingDialogTest, KeysMoveBetweenTheButtonsAndEnterTakesTheFocusedO
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(pty.wait_hang_up());
   });
-  EXPECT_EQ(got, "");
+  EXPECT_EQ(got, std::nullopt);
 }
 
 }  // namespace

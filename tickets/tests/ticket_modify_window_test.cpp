@@ -13,6 +13,8 @@
 namespace modify_test {
 namespace {
 
+using ticket_windows_test::failing_trigger;
+
 // ---- the window ---------------------------------------------------------------------
 
 TEST_F(ModifyTest, OpensTitledSizedPlacedAndFocused) {
@@ -32,14 +34,10 @@ TEST_F(ModifyTest, OpensTitledSizedPlacedAndFocused) {
 }
 
 TEST_F(ModifyTest, TheMenuItemRunsTheWindowModallyOverTheMainWindow) {
-  station.database.close();  // the main window's start opens it
-  shell::Program program;
-  tickets::register_windows(program);
-  shell::MainWindow main(station, program.menu);
-  ASSERT_TRUE(main.start());
-  main.resize(1000, 700);
-  const shell::MenuOpener* open = program.menu.find("收购入库", "修改删除");
-  ASSERT_NE(open, nullptr);
+  ticket_windows_test::TicketMenu menu(station, "修改删除");
+  ASSERT_NE(menu.open, nullptr) << "started, with the item";
+  shell::MainWindow& main = *menu.main;
+  const shell::MenuOpener* open = menu.open;
   bool ran = false;
   dialogs.expect_window<TicketModifyWindow>([&](TicketModifyWindow& w) {
     ran = true;
@@ -237,15 +235,11 @@ TEST_F(ModifyTest, ACompleteTicketIsRecalculatedSavedWithItsItemsAndPrinted) {
   EXPECT_EQ(rows_of("*J1").size(), 7u) << "the old slot and item rows";
   EXPECT_EQ(w->编辑框_金额->text_utf8(), "22348.30");
   EXPECT_EQ(w->标签_其它->text(), "**数据已保持！");
-  const tickets::TicketGroup& group = tickets::ticket_group(station);
+  const tickets::TicketPrintReport& group = tickets::ticket_print_report(station);
   EXPECT_EQ(group.print_ticket_no, "J1");
   EXPECT_EQ(group.print_ticket_variety, "玉米");
-  const std::vector<std::string> lines = report_test::pdf_lines(pdf());
-  auto line = [&](const std::string& label) {
-    for (const std::string& l : lines)
-      if (l.rfind(label, 0) == 0) return l;
-    return std::string();
-  };
+  const std::vector<std::string> lines = printed_lines();
+  auto line = [&](const std::string& label) { return line_starting(lines, label); };
   EXPECT_EQ(line("扣量明细"), "扣量明细 水分扣量:125;");
   EXPECT_EQ(line("扣价明细"), "扣价明细 杂质扣价:0.0250;");
   EXPECT_EQ(line("扣款明细"), "扣款明细 卸车费:5.00;整理费:112.33;");
@@ -480,16 +474,8 @@ TEST_F(ModifyTest, AChangedNumberIsNotDeleted) {
 
 // ---- a failure at each step ---------------------------------------------------------------------
 
-struct StepCase {
-  const char* name;
-  bool delete_it;        // the delete, else the save of the complete ticket
-  const char* trigger;   // a statement that makes the step fail; "" for the hook
-  const char* refused;   // the hook refuses the statement starting so ("BEGIN", "COMMIT")
-  const char* message;
-  const char* title;
-};
-
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+enum class Act { save, remove };
+using StepCase = ticket_windows_test::FailingStepCase<Act>;
 
 class FailingStep : public ModifyTest, public ::testing::WithParamInterface<StepCase> {};
 
@@ -498,63 +484,34 @@ TEST_P(FailingStep, LeavesTheFileAsItWas) {
   add_complete("J1");
   auto w = open_window();
   search(*w, "J1");
-  if (*c.trigger) raw(c.trigger);
-  const Rows before = tables();
-  if (*c.refused) {
-    const std::string refused = c.refused;
-    station.database.set_statement_hook(
-        [refused](std::string_view statement) { return statement.rfind(refused, 0) != 0; });
-  }
-  dialogs.expect_message(c.message).title(c.title).icon(ui::Icon::None);
-  click(c.delete_it ? w->按钮_删除 : w->按钮_保存);
-  station.database.set_statement_hook({});
-  EXPECT_FALSE(station.database.in_transaction());
-  EXPECT_EQ(tables(), before);
-  EXPECT_FALSE(fs::exists(pdf()));
+  fail_one_step(c, [&] { click(c.kind == Act::remove ? w->按钮_删除 : w->按钮_保存); });
   EXPECT_EQ(w->loaded_number(), "J1");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailingStep,
     ::testing::Values(
-        StepCase{"SaveBegin", false, "", "BEGIN", "启动事务失败", ""},
-        StepCase{"SaveTicket", false,
-                 "CREATE TRIGGER f BEFORE UPDATE ON 收购数据表 BEGIN SELECT RAISE(ABORT, 'x'); END", "",
-                 "更改<收购数据表>失败!", ""},
-        StepCase{"SaveTicketChangesNoRow", false,
-                 "CREATE TRIGGER f BEFORE UPDATE ON 收购数据表 BEGIN SELECT RAISE(IGNORE); END", "",
-                 "更改<收购数据表>失败!", ""},
-        StepCase{"SaveHistory", false,
-                 "CREATE TRIGGER f BEFORE UPDATE ON 收购数据扩展表 BEGIN SELECT RAISE(ABORT, 'x'); END", "",
-                 "更改<收购数据表>失败!", ""},
-        StepCase{"SaveSecondSlot", false,
-                 "CREATE TRIGGER f BEFORE INSERT ON 收购数据扩展表 WHEN NEW.参数名 = '水分' BEGIN SELECT RAISE(ABORT, "
-                 "'x'); END",
+        StepCase{"SaveBegin", Act::save, "", "BEGIN", "启动事务失败", ""},
+        StepCase{"SaveTicket", Act::save, failing_trigger("UPDATE", "收购数据表"), "", "更改<收购数据表>失败!", ""},
+        StepCase{"SaveTicketChangesNoRow", Act::save, failing_trigger("UPDATE", "收购数据表", "", true),
+                 "", "更改<收购数据表>失败!", ""},
+        StepCase{"SaveHistory", Act::save, failing_trigger("UPDATE", "收购数据扩展表"),
+                 "", "更改<收购数据表>失败!", ""},
+        StepCase{"SaveSecondSlot", Act::save, failing_trigger("INSERT", "收购数据扩展表", "水分"),
                  "", "数据保存失败3!", "错误提示"},
-        StepCase{"SavePriceItem", false,
-                 "CREATE TRIGGER f BEFORE INSERT ON 收购数据扩展表 WHEN NEW.参数名 = '杂质扣价' BEGIN SELECT "
-                 "RAISE(ABORT, 'x'); END",
+        StepCase{"SavePriceItem", Act::save, failing_trigger("INSERT", "收购数据扩展表", "杂质扣价"),
                  "", "数据保存失败-2!", "错误提示"},
-        StepCase{"SaveWeightItem", false,
-                 "CREATE TRIGGER f BEFORE INSERT ON 收购数据扩展表 WHEN NEW.参数名 = '水分扣量' BEGIN SELECT "
-                 "RAISE(ABORT, 'x'); END",
+        StepCase{"SaveWeightItem", Act::save, failing_trigger("INSERT", "收购数据扩展表", "水分扣量"),
                  "", "数据保存失败-3!", "错误提示"},
-        StepCase{"SaveMoneyItem", false,
-                 "CREATE TRIGGER f BEFORE INSERT ON 收购数据扩展表 WHEN NEW.参数名 = '整理费' BEGIN SELECT "
-                 "RAISE(ABORT, 'x'); END",
+        StepCase{"SaveMoneyItem", Act::save, failing_trigger("INSERT", "收购数据扩展表", "整理费"),
                  "", "数据保存失败-4!", "错误提示"},
-        StepCase{"SaveCommit", false, "", "COMMIT", "更改<收购数据表>失败!", ""},
-        StepCase{"DeleteBegin", true, "", "BEGIN", "启动事务失败", ""},
-        StepCase{"DeleteTicket", true,
-                 "CREATE TRIGGER f BEFORE DELETE ON 收购数据表 BEGIN SELECT RAISE(ABORT, 'x'); END", "",
-                 "收购主数据表失败", ""},
-        StepCase{"DeleteTicketChangesNoRow", true,
-                 "CREATE TRIGGER f BEFORE DELETE ON 收购数据表 BEGIN SELECT RAISE(IGNORE); END", "", "收购主数据表失败",
-                 ""},
-        StepCase{"DeleteRows", true,
-                 "CREATE TRIGGER f BEFORE DELETE ON 收购数据扩展表 BEGIN SELECT RAISE(ABORT, 'x'); END", "",
-                 "收购扩展数据表失败", ""},
-        StepCase{"DeleteCommit", true, "", "COMMIT", "收购主数据表失败", ""}),
+        StepCase{"SaveCommit", Act::save, "", "COMMIT", "更改<收购数据表>失败!", ""},
+        StepCase{"DeleteBegin", Act::remove, "", "BEGIN", "启动事务失败", ""},
+        StepCase{"DeleteTicket", Act::remove, failing_trigger("DELETE", "收购数据表"), "", "收购主数据表失败", ""},
+        StepCase{"DeleteTicketChangesNoRow", Act::remove, failing_trigger("DELETE", "收购数据表", "", true),
+                 "", "收购主数据表失败", ""},
+        StepCase{"DeleteRows", Act::remove, failing_trigger("DELETE", "收购数据扩展表"), "", "收购扩展数据表失败", ""},
+        StepCase{"DeleteCommit", Act::remove, "", "COMMIT", "收购主数据表失败", ""}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 // Another program reading the file holds it: the commit waits, gives up and

@@ -61,7 +61,7 @@ class TicketPrintTest : public harness::WindowTest {
     fs::create_directory(path("票据"));
     fs::copy_file(fs::path(STATION_TICKET_TEMPLATES) / "收购票据.grf", path("票据/收购票据.grf"));
     add_variety("01", "玉米", "收购票据.grf");
-    tickets::ticket_group(station).ticket_print_report.set_print_output_file(pdf());
+    tickets::ticket_print_report(station).report.set_print_output_file(pdf());
   }
 
   std::string pdf() const { return path("票据.pdf"); }
@@ -129,9 +129,9 @@ TEST_F(TicketPrintTest, ShippedTemplatePrintsTheWholeTicket) {
   add_value("J20240305001", "水分", 14.5, true);
   add_value("J20240305001", "水分扣量", 12.5, false);
   add_value("J20240305001", "杂质扣价", 0.02, false);
-  tickets::ticket_group(station).weight_deduction_summary = "水分扣量:12.5;";
-  tickets::ticket_group(station).price_deduction_summary = "杂质扣价:0.0200;";
-  tickets::ticket_group(station).money_deduction_summary = "卸车费:5.00;";
+  tickets::ticket_print_report(station).weight_deduction_summary = "水分扣量:12.5;";
+  tickets::ticket_print_report(station).price_deduction_summary = "杂质扣价:0.0200;";
+  tickets::ticket_print_report(station).money_deduction_summary = "卸车费:5.00;";
 
   print_ticket({}, [&](TicketPrintWindow& w) {
     EXPECT_EQ(w.ticket_template_name, "收购票据.grf");
@@ -267,7 +267,7 @@ TEST_P(RemarkTest, RemarkTellsAChangedAndAHandWeighedTicket) {
   t.manual = c.manual;
   add_ticket(t);
   print_ticket(t, [&](TicketPrintWindow& w) {
-    EXPECT_EQ(tickets::ticket_group(station).ticket_print_report.parameter("备注"), c.remark);
+    EXPECT_EQ(tickets::ticket_print_report(station).report.parameter("备注"), c.remark);
     if (c.remark.empty()) {
       EXPECT_FALSE(shows(w, "票据被修改") || shows(w, "手工输入票据"));
     } else {
@@ -294,9 +294,9 @@ TEST_F(TicketPrintTest, SecondTicketStartsFromTheTemplateAgain) {
   Ticket second;
   second.no = "J20240305002";
   add_ticket(second);
-  tickets::ticket_group(station).weight_deduction_summary = "水分扣量:12.5;";
+  tickets::ticket_print_report(station).weight_deduction_summary = "水分扣量:12.5;";
   print_ticket(first);
-  tickets::ticket_group(station).weight_deduction_summary.clear();
+  tickets::ticket_print_report(station).weight_deduction_summary.clear();
   fs::remove(pdf());
   print_ticket(second);
   const std::vector<std::string> lines = printed();
@@ -389,7 +389,7 @@ TEST_F(TicketPrintTest, TemplateWithoutRemarkStillPrints) {
   t.variety = "大豆";
   t.modified = true;
   add_ticket(t);
-  tickets::ticket_group(station).weight_deduction_summary = "水分扣量:12.5;";
+  tickets::ticket_print_report(station).weight_deduction_summary = "水分扣量:12.5;";
   // The missing optional parameters (单位名称, 扣量明细 ...) say nothing.
   dialogs.expect_message("票据模板必须有\"备注\"参数").title("").icon(ui::Icon::None);
   print_ticket(t, [&](TicketPrintWindow& w) { EXPECT_EQ(page_texts(w)[0], "检质证号：J20240305001"); });
@@ -415,7 +415,7 @@ TEST_F(TicketPrintTest, TicketWithoutParameterRowsStillPrints) {
   add_ticket(other);
   add_value(other.no, "等级", 1, true);
   add_value(other.no, "水分", 13, true);
-  print_ticket({}, [&](TicketPrintWindow&) { EXPECT_EQ(tickets::ticket_group(station).ticket_print_report.record_count(), 1); });
+  print_ticket({}, [&](TicketPrintWindow&) { EXPECT_EQ(tickets::ticket_print_report(station).report.record_count(), 1); });
   const std::vector<std::string> lines = printed();
   EXPECT_EQ(line_of(lines, "检质证号"), "检质证号：J20240305001 日期：2024年3月5日 8:30:00 重量：公斤 单价：元/公斤 金额：元");
   EXPECT_EQ(line_of(lines, "售粮人"), "售粮人 王五 电话 身份证号");
@@ -431,7 +431,7 @@ TEST_F(TicketPrintTest, TicketNumberGoesIntoTheQueryAsOneLiteral) {
   add_ticket(quoted);
   add_value(quoted.no, "等级", 3, true);
   add_ticket({});
-  print_ticket(quoted, [&](TicketPrintWindow&) { EXPECT_EQ(tickets::ticket_group(station).ticket_print_report.record_count(), 1); });
+  print_ticket(quoted, [&](TicketPrintWindow&) { EXPECT_EQ(tickets::ticket_print_report(station).report.record_count(), 1); });
   const std::vector<std::string> lines = printed();
   EXPECT_EQ(find_line(lines, "J20240305001"), -1);
   EXPECT_EQ(line_of(lines, "等级"), "等级 3 水分 水分扣量 扣量");
@@ -462,7 +462,7 @@ TEST_F(TicketPrintTest, TicketThatIsNotThereOpensNoWindow) {
 
 TEST_F(TicketPrintTest, FailedPrintIsToldAndKeepsTheWindowOpen) {
   add_ticket({});
-  report::Report& report = tickets::ticket_group(station).ticket_print_report;
+  report::Report& report = tickets::ticket_print_report(station).report;
   report.set_print_output_file("");
   using Service = fake_print::FakePrintService;
   struct Case {
@@ -516,7 +516,7 @@ TEST_F(TicketPrintTest, FailedPrintIsToldAndKeepsTheWindowOpen) {
 
 TEST_F(TicketPrintTest, APrintGoesToThePrinterUnderTheTicketsNumber) {
   add_ticket({});
-  report::Report& report = tickets::ticket_group(station).ticket_print_report;
+  report::Report& report = tickets::ticket_print_report(station).report;
   report.set_print_output_file("");
   fake_print::FakePrintService service;
   service.add_queue("station-test");
@@ -601,8 +601,8 @@ TEST_F(TicketPrintTest, WindowOverTheMainWindowFollowsItsSize) {
     click(w.按钮_取消打印票据);
   });
   tickets::print_purchase_ticket(station, "J20240305001", "玉米");
-  EXPECT_EQ(tickets::ticket_group(station).print_ticket_no, "J20240305001");
-  EXPECT_EQ(tickets::ticket_group(station).print_ticket_variety, "玉米");
+  EXPECT_EQ(tickets::ticket_print_report(station).print_ticket_no, "J20240305001");
+  EXPECT_EQ(tickets::ticket_print_report(station).print_ticket_variety, "玉米");
 }
 
 // ---- the report connection ------------------------------------------------------------------------
@@ -657,7 +657,7 @@ TEST_F(TicketPrintTest, TheTemplateIsReadAgainOnlyWhenItsFileChanged) {
   soy.no = "J20240305002";
   soy.variety = "大豆";
   add_ticket(soy);
-  report::Report& report = tickets::ticket_group(station).ticket_print_report;
+  report::Report& report = tickets::ticket_print_report(station).report;
 
   write_form("票号：", 0);
   print_ticket(corn, [&](TicketPrintWindow& w) { EXPECT_TRUE(shows(w, "票号：J20240305001")); });

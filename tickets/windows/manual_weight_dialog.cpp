@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include <utility>
+
 #include "shell/windows/station.h"
 
 namespace tickets {
@@ -34,10 +36,6 @@ ManualWeightDialog::ManualWeightDialog(shell::Station& station, QWidget* parent,
   // Enter in the box goes on to 确认, as in every data-entry box.
   编辑框1->set_enter_to_tab(true);
 
-  // Until a button hands something back (also when the close box ends the
-  // dialog), nothing was taken.
-  station.weight_result.clear();
-
   connect(按钮1, &QPushButton::clicked, this, [this] { accept_manual_weight(); });
   connect(按钮2, &QPushButton::clicked, this, [this] { cancel_manual_weight(); });
   // Left and Right go to the other button; Qt would move the focus once
@@ -68,14 +66,23 @@ ManualWeightDialog::ManualWeightDialog(shell::Station& station, QWidget* parent,
 }
 
 void ManualWeightDialog::accept_manual_weight() {
-  station().weight_result = 编辑框1->text_utf8();
+  // An empty box takes nothing, as the opener sees it.
+  const std::string typed = 编辑框1->text_utf8();
+  typed_weight_ = typed.empty() ? std::nullopt : std::optional<std::string>(typed);
   if (on_confirm_) on_confirm_();
   accept();
 }
 
 void ManualWeightDialog::cancel_manual_weight() {
-  station().weight_result.clear();
+  typed_weight_.reset();
   reject();
+}
+
+std::optional<std::string> take_manual_weight(shell::Station& station, QWidget& opener,
+                                              std::function<void()> on_confirm) {
+  ManualWeightDialog dialog(station, &opener, std::move(on_confirm));
+  station.dialogs().run_modal(dialog);
+  return dialog.typed_weight();
 }
 
 }  // namespace tickets

@@ -1,10 +1,7 @@
 #include "tickets/windows/purchase_ticket_window.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 
-#include <algorithm>
-#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -14,22 +11,17 @@
 #include "shell/windows/colour_settings_window.h"
 #include "shell/windows/station.h"
 #include "tickets/card_text.h"
-#include "tickets/id_card.h"
+#include "tickets/impurity_deduction.h"
 #include "tickets/numbering.h"
-#include "tickets/seller_lookup.h"
 #include "tickets/ticket_saving.h"
 #include "tickets/ticket_store.h"
+#include "tickets/variety_layout.h"
 #include "tickets/windows/ticket_group.h"
 #include "tickets/windows/ticket_print_window.h"
 
 namespace tickets {
 
 namespace {
-
-constexpr double kTolerance = 1e-7;
-constexpr int kListItemHeight = 23;
-constexpr int kSellerListLeft = 80;
-constexpr int kSellerListTop = 140;
 
 const char* const kNumberHint = "  双击自动获取编号";
 const char* const kIdCardHint = "按空格键读取身份证信息";
@@ -45,23 +37,6 @@ bool is_card_read_key(const QKeyEvent& event) {
 
 }  // namespace
 
-// What the computation reads of the window.
-class PurchaseTicketWindow::Inputs : public formulas::TicketInputs {
- public:
-  explicit Inputs(const PurchaseTicketWindow& w) : w_(w) {}
-  std::string variety_name() const override { return w_.编辑框_品名->text_utf8(); }
-  int pricing_scheme() const override { return w_.pricing_scheme; }
-  formulas::ParameterSlots parameter_slots() const override { return w_.parameter_slots(); }
-  std::string gross_text() const override { return w_.编辑框_毛重->text_utf8(); }
-  std::string tare_text() const override { return w_.编辑框_皮重->text_utf8(); }
-  std::string impurity_text() const override { return w_.编辑框_掺杂->text_utf8(); }
-  std::string net_text() const override { return w_.编辑框_净重->text_utf8(); }
-  std::string price_text() const override { return w_.编辑框_单价->text_utf8(); }
-
- private:
-  const PurchaseTicketWindow& w_;
-};
-
 PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight take_weight, QWidget* parent)
     : shell::StationWindow(station, parent),
       computation(
@@ -70,7 +45,6 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
             message(text, "", warning ? ui::Icon::Warning : ui::Icon::None);
           },
           station.variants.get<formulas::AmountStepVariant>().compute),
-      inputs_(std::make_unique<Inputs>(*this)),
       take_weight_(std::move(take_weight)) {
   setObjectName("PurchaseTicketWindow");
   setWindowTitle(QString());
@@ -137,13 +111,13 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
       {标签1, "标签1", " 当前为手工输入秤重值!", 121, 396, 136, 24},
       {标签_其它, "标签_其它", "", 0, 440, 672, 48},
       {编辑框1, "编辑框1", "", 520, 16, 0, 32},
-      {列表框, "列表框", "", 0, 0, 105, kListItemHeight},
+      {列表框, "列表框", "", 0, 0, 105, TicketPickList::kItemHeight},
   });
 
-  parameter_labels = {标签_参数1, 标签_参数2, 标签_参数3, 标签_参数4, 标签_参数5,
-                      标签_参数6, 标签_参数7, 标签_参数8, 标签_参数9};
-  parameter_edits = {编辑框_参数1, 编辑框_参数2, 编辑框_参数3, 编辑框_参数4, 编辑框_参数5,
-                     编辑框_参数6, 编辑框_参数7, 编辑框_参数8, 编辑框_参数9};
+  collect_parameter_slots();
+  pick_list_ = std::make_unique<TicketPickList>(
+      列表框, kDesignHeight, [this](ui::EditBox& target, int index) { pick_list_item(target, index); });
+  sellers_ = std::make_unique<SellerEntry>(station, *this, *pick_list_);
 
   QFont heading = 标签4->font();
   heading.setPixelSize(26);
@@ -170,11 +144,6 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
   编辑框_品名->setFocusPolicy(Qt::ClickFocus);
   按钮1->setFocusPolicy(Qt::ClickFocus);
   按钮2->setFocusPolicy(Qt::ClickFocus);
-  列表框->setFocusPolicy(Qt::ClickFocus);
-  列表框->setFrameStyle(QFrame::Box | QFrame::Plain);
-  列表框->setLineWidth(1);
-  列表框->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  列表框->hide();
   按钮1->hide();  // never shown: 外形框2 switches the mode
   标签1->hide();
   编辑框_姓名->tag = "xm";
@@ -215,11 +184,6 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
   按钮_保存->set_key_down_handler([this](QKeyEvent& event) {
     if (!ui::is_enter(event)) return true;
     save_ticket();
-    return false;
-  });
-  列表框->set_key_down_handler([this](QKeyEvent& event) {
-    if (event.key() != Qt::Key_Escape || event.modifiers() != Qt::NoModifier) return true;
-    leave_pick_list();
     return false;
   });
 
@@ -270,32 +234,18 @@ PurchaseTicketWindow::PurchaseTicketWindow(shell::Station& station, TakeWeight t
   connect(按钮2, &QPushButton::clicked, this, [this] { open_colour_settings(); });
   connect(按钮1, &QPushButton::clicked, this, [this] { toggle_weighing_mode(); });
   connect(外形框2, &ui::ShapeBox::double_clicked, this, [this] { toggle_weighing_mode(); });
-  connect(列表框, &ui::ListBox::item_chosen, this, [this](int index) { pick_list_item(index); });
-  connect(列表框, &ui::ListBox::lost_focus, this, [this] { 列表框->hide(); });
 
   // ---- creation ---------------------------------------------------------------------
-  if (QWidget* main = parentWidget()) {
-    const QRect frame = main->geometry();
-    move(frame.x() + (frame.width() - kDesignWidth) / 2 + 80, frame.y() + 50);
-  }
+  place_over_main_window(*this, kDesignWidth, 50);
   apply_ticket_colours();
   reset_ticket_form();
-  标签_日期->setText(q(text::format_date_text(QDateTime(text::today(), QTime(0, 0)))));
+  show_ticket_date(text::today());
   ticket_manual_mode = false;
 }
 
 PurchaseTicketWindow::~PurchaseTicketWindow() = default;
 
 // ---- the boxes ----------------------------------------------------------------------
-
-std::vector<ui::EditBox*> PurchaseTicketWindow::coloured_boxes() const {
-  std::vector<ui::EditBox*> boxes = {编辑框_检质证号, 编辑框_品名, 编辑框_住址,   编辑框_卡号,
-                                     编辑框_电话,     编辑框_姓名, 编辑框_身份证号, 编辑框_车种,
-                                     编辑框_车牌号};
-  boxes.insert(boxes.end(), parameter_edits.begin(), parameter_edits.end());
-  boxes.insert(boxes.end(), {编辑框_毛重, 编辑框_皮重, 编辑框_净重, 编辑框_掺杂, 编辑框_单价, 编辑框_金额});
-  return boxes;
-}
 
 std::vector<ui::Label*> PurchaseTicketWindow::caption_labels() const {
   std::vector<ui::Label*> labels = {标签_检质证号, 标签_品名, 标签_住址, 标签_卡号, 标签_电话,
@@ -306,7 +256,7 @@ std::vector<ui::Label*> PurchaseTicketWindow::caption_labels() const {
 }
 
 std::vector<ui::EditBox*> PurchaseTicketWindow::form_boxes() const {
-  std::vector<ui::EditBox*> boxes = coloured_boxes();
+  std::vector<ui::EditBox*> boxes = ticket_boxes();
   boxes.erase(boxes.begin());  // the number box
   return boxes;
 }
@@ -333,20 +283,11 @@ void PurchaseTicketWindow::on_lost_focus(ui::EditBox* box, std::function<void()>
   });
 }
 
-formulas::ParameterSlots PurchaseTicketWindow::parameter_slots() const {
-  formulas::ParameterSlots filled;
-  for (int i = 0; i < kSlotCount; ++i) {
-    const auto n = static_cast<std::size_t>(i);
-    filled[n] = {parameter_labels[n]->text().toStdString(), parameter_edits[n]->text_utf8()};
-  }
-  return filled;
-}
-
 // ---- colours and reset ------------------------------------------------------------
 
 void PurchaseTicketWindow::apply_ticket_colours() {
   const shell::Station& s = station();
-  for (ui::EditBox* box : coloured_boxes()) box->set_text_colour(s.input_text_colour);
+  for (ui::EditBox* box : ticket_boxes()) box->set_text_colour(s.input_text_colour);
   for (ui::Label* label : caption_labels()) {
     label->set_text_colour(s.caption_text_colour);
     label->set_back_colour(s.caption_back_colour);
@@ -360,9 +301,8 @@ void PurchaseTicketWindow::reset_ticket_form() {
   resetting_ = true;
   for (ui::EditBox* box : form_boxes()) box->setEnabled(false);
   按钮_保存->setEnabled(false);
-  列表框->hide();
-  for (ui::Label* caption : parameter_labels) caption->clear();
-  for (ui::EditBox* box : coloured_boxes()) box->clear();
+  pick_list_->hide();
+  clear_ticket_boxes();
   标签_其它->clear();
   编辑框_检质证号->setReadOnly(false);
   编辑框_检质证号->set_back_colour(station().input_back_colour);
@@ -383,14 +323,14 @@ void PurchaseTicketWindow::clear_ticket() {
 
 void PurchaseTicketWindow::start_price_entry() {
   caret_window = 编辑框_单价;
-  if (const std::optional<std::string> price = computation.start_price_entry(*inputs_)) {
+  if (const std::optional<std::string> price = computation.start_price_entry(*this, pricing_scheme)) {
     编辑框_单价->set_text(*price);
   }
   编辑框_单价->selectAll();
 }
 
 void PurchaseTicketWindow::compute_ticket() {
-  if (const std::optional<formulas::TicketComputation::Shown> shown = computation.compute_ticket(*inputs_)) {
+  if (const std::optional<formulas::TicketComputation::Shown> shown = computation.compute_ticket(*this)) {
     编辑框_金额->set_text(shown->amount_text);
     标签_其它->setText(q(shown->summary_line));
   }
@@ -409,16 +349,16 @@ void PurchaseTicketWindow::save_ticket() {
   } else {
     // Refused before anything is written, and the ticket stays in the
     // window to be computed again or cleared.
-    if (!computation.complete_for(*inputs_)) {
+    if (!computation.complete_for(*this)) {
       message("计算未完成，不能保存", "错误提示");
       return;
     }
     if (save_tare_ticket()) {
       // The print shows the summaries of the ticket it prints.
-      TicketGroup& group = ticket_group(station());
-      group.weight_deduction_summary = computation.weight_deduction_summary;
-      group.price_deduction_summary = computation.price_deduction_summary;
-      group.money_deduction_summary = computation.money_deduction_summary;
+      TicketPrintReport& print = ticket_print_report(station());
+      print.weight_deduction_summary = computation.results.summaries.weight;
+      print.price_deduction_summary = computation.results.summaries.price;
+      print.money_deduction_summary = computation.results.summaries.money;
       print_purchase_ticket(station(), 编辑框_检质证号->text_utf8(), 编辑框_品名->text_utf8());
     }
   }
@@ -430,16 +370,8 @@ void PurchaseTicketWindow::save_ticket() {
 void PurchaseTicketWindow::save_gross_ticket() {
   GrossTicket ticket;
   store::GrossRow& row = ticket.row;
-  row.number = 编辑框_检质证号->text_utf8();
+  static_cast<store::TicketTexts&>(row) = ticket_texts();
   row.date = text::now();
-  row.variety = 编辑框_品名->text_utf8();
-  row.address = 编辑框_住址->text_utf8();
-  row.card = 编辑框_卡号->text_utf8();
-  row.phone = 编辑框_电话->text_utf8();
-  row.name = 编辑框_姓名->text_utf8();
-  row.id_number = 编辑框_身份证号->text_utf8();
-  row.vehicle_type = 编辑框_车种->text_utf8();
-  row.plate = 编辑框_车牌号->text_utf8();
   row.weigher = station().current_operator_name;
   row.manual = ticket_manual_mode;
   ticket.gross_text = 编辑框_毛重->text_utf8();
@@ -452,21 +384,7 @@ void PurchaseTicketWindow::save_gross_ticket() {
   }
 
   // The seller, outside the ticket's transaction.
-  SellerBoxes boxes;
-  const std::pair<ui::EditBox*, std::pair<std::string*, std::optional<std::string>*>> columns[] = {
-      {编辑框_姓名, {&boxes.values.name, &boxes.update.name}},
-      {编辑框_身份证号, {&boxes.values.id_number, &boxes.update.id_number}},
-      {编辑框_住址, {&boxes.values.address, &boxes.update.address}},
-      {编辑框_电话, {&boxes.values.phone, &boxes.update.phone}},
-      {编辑框_车种, {&boxes.values.vehicle_type, &boxes.update.vehicle_type}},
-      {编辑框_车牌号, {&boxes.values.plate, &boxes.update.plate}},
-      {编辑框_卡号, {&boxes.values.card, &boxes.update.card}}};
-  for (const auto& [box, fields] : columns) {
-    *fields.first = box->text_utf8();
-    // A box the variety did not switch on, left empty, keeps what is stored.
-    if (box->isEnabled() || !box->text().isEmpty()) *fields.second = box->text_utf8();
-  }
-  if (!record_seller(station().database, current_seller_id, boxes)) {
+  if (!record_seller(station().database, current_seller_id, sellers_->seller_boxes())) {
     message("保存售粮人信息失败", "错误提示");
     return;
   }
@@ -481,22 +399,13 @@ bool PurchaseTicketWindow::save_tare_ticket() {
   row.number = 编辑框_检质证号->text_utf8();
   row.plate = 编辑框_车牌号->text_utf8();
   row.card = 编辑框_卡号->text_utf8();
-  row.weight_deduction = computation.weight_deduction_total;
-  row.price_deduction = computation.price_deduction_total;
-  row.money_deduction = computation.money_deduction_total;
-  row.net_after_deductions = computation.net_after_deductions;
-  row.settlement_price = computation.settlement_price;
-  row.standard_price = computation.standard_price;
-  row.grain_value = computation.grain_value;
+  take_computed(computation.results, row, ticket);
   row.manual = ticket_manual_flag;
   ticket.tare_text = 编辑框_皮重->text_utf8();
   ticket.impurity_text = 编辑框_掺杂->text_utf8();
   ticket.net_text = 编辑框_净重->text_utf8();
   ticket.amount_text = 编辑框_金额->text_utf8();
   ticket.slot_rows = filled_slots(parameter_slots());
-  ticket.price_items = computation.price_deduction_items;
-  ticket.weight_items = computation.weight_deduction_items;
-  ticket.money_items = computation.money_deduction_items;
 
   const TareSaveStep step = tickets::save_tare_ticket(station().database, ticket,
                                                       station().variants.get<shell::SchemaFact>().newer_columns);
@@ -513,12 +422,8 @@ void PurchaseTicketWindow::open_colour_settings() {
       [this] {
         apply_ticket_colours();
         // What apply_ticket_colours paints disabled keeps its colour only
-        // where the box is disabled.
-        std::vector<ui::EditBox*> boxes = {编辑框_品名,   编辑框_住址, 编辑框_卡号,   编辑框_电话, 编辑框_姓名,
-                                           编辑框_身份证号, 编辑框_车种, 编辑框_掺杂, 编辑框_车牌号};
-        boxes.insert(boxes.end(), parameter_edits.begin(), parameter_edits.end());
-        boxes.insert(boxes.end(), {编辑框_毛重, 编辑框_皮重, 编辑框_单价});
-        for (ui::EditBox* box : boxes)
+        // where the box is disabled (净重 and 金额 always are).
+        for (ui::EditBox* box : form_boxes())
           if (box->isEnabled()) box->set_back_colour(station().input_back_colour);
       },
       this);
@@ -577,11 +482,7 @@ void PurchaseTicketWindow::recall_ticket(const store::TicketRow& t) {
   computation.reset();
   ticket_first_pass = false;
   ticket_gross_manual = t.manual;
-  const std::pair<ui::EditBox*, const std::string*> filled[] = {
-      {编辑框_品名, &t.variety},     {编辑框_住址, &t.address},  {编辑框_电话, &t.phone},
-      {编辑框_姓名, &t.name},        {编辑框_身份证号, &t.id_number}, {编辑框_车种, &t.vehicle_type},
-      {编辑框_车牌号, &t.plate},     {编辑框_卡号, &t.card}};
-  for (const auto& [box, value] : filled) box->set_text(*value);
+  show_ticket_texts(t);
   编辑框_毛重->set_text(text::number_to_text(t.gross));
   enable_box(编辑框_车牌号);
   enable_box(编辑框_卡号);
@@ -626,8 +527,8 @@ void PurchaseTicketWindow::recall_ticket(const store::TicketRow& t) {
 void PurchaseTicketWindow::choose_variety() {
   if (ticket_item_picked != 1) {
     const QRect box = 编辑框_品名->geometry();
-    show_pick_list(编辑框_品名, formulas::tables::in_use_variety_names(station().database), box.left(),
-                   box.top() + 70);
+    pick_list_->show(编辑框_品名, formulas::tables::in_use_variety_names(station().database), box.left(),
+                     box.top() + 70);
     return;
   }
   lay_out_variety();
@@ -654,31 +555,18 @@ void PurchaseTicketWindow::lay_out_variety() {
     return;
   }
 
-  // The seven names that switch on a fixed box instead of taking a slot.
-  const std::pair<const char*, ui::EditBox*> fixed[] = {
-      {"住址", 编辑框_住址},         {"银行卡号", 编辑框_卡号}, {"联系电话", 编辑框_电话}, {"姓名", 编辑框_姓名},
-      {"身份证号", 编辑框_身份证号}, {"车型", 编辑框_车种},     {"车牌号", 编辑框_车牌号}};
-  bool has_grade = false;
-  for (const t::ParameterDefault& p : parameters) {
-    has_grade = has_grade || p.name == "等级";
-    const auto fixed_box = std::find_if(std::begin(fixed), std::end(fixed),
-                                        [&](const auto& f) { return p.name == f.first; });
-    if (fixed_box != std::end(fixed)) {
-      enable_box(fixed_box->second);
-      continue;
-    }
-    const auto free_slot = std::find_if(parameter_labels.begin(), parameter_labels.end(),
-                                        [](const ui::Label* caption) { return caption->text().isEmpty(); });
-    if (free_slot == parameter_labels.end()) {
-      message("扩展参数太多了，改程序吧");
-      continue;
-    }
-    const auto n = static_cast<std::size_t>(free_slot - parameter_labels.begin());
-    parameter_labels[n]->setText(q(p.name));
+  const VarietyLayout layout = lay_out_parameters(parameters, parameter_labels.size());
+  // In the order of FixedBox.
+  ui::EditBox* const fixed[kFixedBoxCount] = {编辑框_住址,     编辑框_卡号, 编辑框_电话,  编辑框_姓名,
+                                              编辑框_身份证号, 编辑框_车种, 编辑框_车牌号};
+  for (const FixedBox box : layout.fixed_boxes) enable_box(fixed[static_cast<std::size_t>(box)]);
+  for (std::size_t n = 0; n < layout.slot_parameters.size(); ++n) {
+    parameter_labels[n]->setText(q(layout.slot_parameters[n].name));
     enable_box(parameter_edits[n]);
-    parameter_edits[n]->set_text(p.default_value);
+    parameter_edits[n]->set_text(layout.slot_parameters[n].default_value);
   }
-  if (scheme == t::kFormulaPricing && !has_grade) {
+  for (int i = 0; i < layout.overflow; ++i) message("扩展参数太多了，改程序吧");
+  if (scheme == t::kFormulaPricing && !layout.has_grade) {
     ticket_item_picked = 0;
     message("该品种为公式定价，必须要有等级参数，请到参数设置中设置");
     return;
@@ -695,143 +583,32 @@ void PurchaseTicketWindow::choose_vehicle_type() {
     return;
   }
   const QRect box = 编辑框_车种->geometry();
-  show_pick_list(编辑框_车种, shell::operators::vehicle_types(station().database), box.left() - 10,
-                 box.top() + 20);
+  pick_list_->show(编辑框_车种, shell::operators::vehicle_types(station().database), box.left() - 10,
+                   box.top() + 20);
 }
 
-void PurchaseTicketWindow::show_pick_list(ui::EditBox* target, const std::vector<std::string>& items, int left,
-                                          int top) {
-  std::vector<ListItem> list;
-  list.reserve(items.size());
-  for (const std::string& item : items) list.push_back({item, 0});
-  show_pick_list(target, list, left, top, target->width());
-}
-
-void PurchaseTicketWindow::show_pick_list(ui::EditBox* target, const std::vector<ListItem>& items, int left,
-                                          int top, int width) {
-  列表框->clear();
-  for (const ListItem& item : items) {
-    列表框->item(列表框->add_item(item.text, item.value))->setSizeHint(QSize(width - 4, kListItemHeight));
-  }
-  // Rows of 23 pixels inside the list's border, kept inside the window; a
-  // longer list scrolls.
-  const int rows = std::max<int>(1, static_cast<int>(items.size()));
-  const int border = 2 * 列表框->frameWidth();
-  const int height =
-      std::min(rows * kListItemHeight + border, std::max(kListItemHeight + border, kDesignHeight - top - 4));
-  列表框->setGeometry(left, top, width, height);
-  列表框->set_selected_index(0);
-  ticket_list_target = target;
-  列表框->show();
-  列表框->raise();
-  列表框->setFocus(Qt::OtherFocusReason);
-}
-
-void PurchaseTicketWindow::leave_pick_list() {
-  // Nothing picked, as when the list loses the focus; the clerk goes on past
-  // the box the list serves, as a pick would take him. Back in that box, the
-  // list would open again.
-  ui::EditBox* target = ticket_list_target;
-  QWidget* next = target ? ui::next_tab_stop(target) : nullptr;
-  if (next && next != 列表框) {
-    next->setFocus(Qt::TabFocusReason);
-  } else {
-    列表框->hide();
-  }
-}
-
-void PurchaseTicketWindow::pick_list_item(int index) {
-  if (!ticket_list_target || index < 0) return;
-  if (ticket_list_target->tag == "xm") {
-    pick_seller(index);
+void PurchaseTicketWindow::pick_list_item(ui::EditBox& target, int index) {
+  if (target.tag == "xm") {
+    sellers_->pick_seller(列表框->item_value(index), current_seller_id);
     return;
   }
-  ticket_list_target->set_text(列表框->item_text(index));
+  target.set_text(列表框->item_text(index));
   ticket_item_picked = 1;
-  ticket_list_target->setFocus(Qt::OtherFocusReason);
+  target.setFocus(Qt::OtherFocusReason);
 }
 
 // ---- the seller ------------------------------------------------------------------------
 
 void PurchaseTicketWindow::seller_name_entered() {
-  ticket_list_target = 编辑框_姓名;
+  pick_list_->set_target(编辑框_姓名);
   if (!find_seller_by_name(编辑框_姓名->text_utf8())) ui::send_tab();
 }
 
 bool PurchaseTicketWindow::find_seller_by_name(const std::string& name) {
-  const SellerLookupVariant& variant = station().variants.get<SellerLookupVariant>();
-  // Whoever an earlier lookup found is not this person unless found again.
-  current_seller_id = 0;
-  列表框->clear();
-  // A failed query counts as no seller found.
-  const std::vector<store::Seller> sellers =
-      store::sellers_by_name(station().database, name).value_or(std::vector<store::Seller>{});
-  if (sellers.empty()) return false;
-  if (sellers.size() == 1) {
-    const store::Seller& seller = sellers.front();
-    // A box the variety did not switch on keeps its text.
-    const std::pair<ui::EditBox*, const std::string*> boxes[] = {
-        {编辑框_身份证号, &seller.id_number}, {编辑框_住址, &seller.address}, {编辑框_电话, &seller.phone},
-        {编辑框_车种, &seller.vehicle_type},  {编辑框_车牌号, &seller.plate},  {编辑框_卡号, &seller.card}};
-    for (const auto& [box, value] : boxes)
-      if (box->isEnabled()) box->set_text(*value);
-    current_seller_id = seller.id;
-    if (variant.focus_plate_after_match) {
-      move_focus_from_name_box(编辑框_车牌号);
-    } else {
-      ui::send_tab();
-    }
-    return true;
-  }
-  std::vector<ListItem> items;
-  items.reserve(sellers.size());
-  for (const SellerItem& item : seller_items(sellers, variant.item_detail)) items.push_back({item.text, item.id});
-  show_pick_list(编辑框_姓名, items, kSellerListLeft, kSellerListTop, variant.list_width);
-  return true;
+  return sellers_->find_seller_by_name(name, current_seller_id);
 }
 
-void PurchaseTicketWindow::pick_seller(int index) {
-  const std::optional<store::Seller> seller = store::seller_by_id(station().database, 列表框->item_value(index));
-  if (!seller) {
-    // Gone since the lookup (or the file cannot be read): nothing to take,
-    // and no seller is remembered.
-    编辑框_姓名->setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  // All six, enabled or not; the name box keeps the typed name.
-  const std::pair<ui::EditBox*, const std::string*> boxes[] = {
-      {编辑框_身份证号, &seller->id_number}, {编辑框_住址, &seller->address}, {编辑框_电话, &seller->phone},
-      {编辑框_车种, &seller->vehicle_type},  {编辑框_车牌号, &seller->plate},  {编辑框_卡号, &seller->card}};
-  for (const auto& [box, value] : boxes) box->set_text(*value);
-  current_seller_id = seller->id;
-  move_focus_from_name_box(编辑框_车牌号);
-}
-
-void PurchaseTicketWindow::move_focus_from_name_box(ui::EditBox* box) {
-  if (box->isEnabled()) {
-    box->setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  编辑框_姓名->setFocus(Qt::OtherFocusReason);
-  ui::send_tab();
-}
-
-void PurchaseTicketWindow::read_id_card() {
-  const IdCardRead read = tickets::read_id_card(card_reader(station()), station().program_folder);
-  if (!read.card) {
-    标签_其它->setText(q(read.hint));
-    return;
-  }
-  // Whether the variety switched these boxes on or not.
-  编辑框_姓名->set_text(read.card->name);
-  编辑框_住址->set_text(read.card->address);
-  编辑框_身份证号->set_text(read.card->number);
-  // The card put its holder in the boxes: the seller found stays only when
-  // it is the same person.
-  current_seller_id = seller_id_after_card(station().database, current_seller_id, read.card->number);
-  move_focus_from_name_box(编辑框_电话);
-  QApplication::beep();
-}
+void PurchaseTicketWindow::read_id_card() { sellers_->read_id_card(current_seller_id); }
 
 void PurchaseTicketWindow::card_number_entered() {
   if (const std::optional<CardTextCut> cut = cut_card_text(编辑框_卡号->text_utf8())) {
@@ -856,10 +633,9 @@ void PurchaseTicketWindow::take_weight_into(ui::EditBox* box) {
       this,
       [this, box] {
         if (!take_weight_) return;
-        const std::string weight =
-            take_weight_(ticket_manual_mode ? WeighingMode::Manual : WeighingMode::Scale, *this,
-                         [this] { 按钮1->setEnabled(false); });
-        if (weight.empty()) {
+        const TakenWeight weight = take_weight_(ticket_manual_mode ? WeighingMode::Manual : WeighingMode::Scale,
+                                                *this, [this] { 按钮1->setEnabled(false); });
+        if (!weight || weight->empty()) {
           // Nothing taken: the focus leaves the parking place as a Tab from
           // the weight box would leave it, so the clerk sees where it is
           // and goes on (to 保存 when a weight was taken before) or back,
@@ -869,7 +645,7 @@ void PurchaseTicketWindow::take_weight_into(ui::EditBox* box) {
           }
           return;
         }
-        box->set_text(weight);
+        box->set_text(*weight);
         if (box == 编辑框_毛重) {
           按钮_保存->setEnabled(true);
           按钮_保存->setFocus(Qt::OtherFocusReason);
@@ -882,30 +658,23 @@ void PurchaseTicketWindow::take_weight_into(ui::EditBox* box) {
 
 void PurchaseTicketWindow::impurity_deduction() {
   caret_window = 编辑框_掺杂;
-  // Whole kilograms, cut toward zero.
-  const double net = static_cast<double>(text::text_to_integer(编辑框_毛重->text_utf8())) -
-                     static_cast<double>(text::text_to_integer(编辑框_皮重->text_utf8()));
-  double impurity = 0;
-  if (std::fabs(yard_deduction_rate) > kTolerance) {
-    // 场地扣量 is per thousand of the net weight.
-    impurity = text::round_decimal(yard_deduction_rate * net / 1000.0, 0);
-    编辑框_掺杂->set_text(text::number_to_text(impurity));
-  } else {
-    编辑框_掺杂->set_text("0");
-  }
-  编辑框_净重->set_text(text::number_to_text(net - impurity));
+  // The weights in whole kilograms, cut toward zero.
+  const ImpurityProposal proposal = station().variants.get<ImpurityDeductionVariant>().propose(
+      text::text_to_integer(gross_text()), text::text_to_integer(tare_text()), yard_deduction_rate);
+  编辑框_掺杂->set_text(std::to_string(proposal.impurity));
+  编辑框_净重->set_text(std::to_string(proposal.net));
   编辑框_掺杂->selectAll();
 }
 
 void PurchaseTicketWindow::check_impurity_deduction() {
-  const double value = text::text_to_number(编辑框_掺杂->text_utf8());
-  if (value < -kTolerance) {
+  const std::optional<double> net = net_after_impurity(
+      text::text_to_number(gross_text()), text::text_to_number(tare_text()), text::text_to_number(impurity_text()));
+  if (!net) {
     message("掺杂扣量不应该小于0");
     编辑框_掺杂->setFocus(Qt::OtherFocusReason);
     return;
   }
-  编辑框_净重->set_text(text::number_to_text(text::text_to_number(编辑框_毛重->text_utf8()) -
-                                             text::text_to_number(编辑框_皮重->text_utf8()) - value));
+  编辑框_净重->set_text(text::number_to_text(*net));
 }
 
 }  // namespace tickets

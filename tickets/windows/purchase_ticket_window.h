@@ -6,16 +6,17 @@
 // the opener hands in. Non-modal; one ticket at a time.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "formulas/ticket_computation.h"
-#include "formulas/variables.h"
 #include "platform/ui/controls.h"
 #include "shell/windows/station_window.h"
+#include "tickets/windows/seller_entry.h"
+#include "tickets/windows/ticket_form.h"
+#include "tickets/windows/ticket_pick_list.h"
 #include "tickets/windows/weighing.h"
 
 namespace tickets {
@@ -24,12 +25,13 @@ namespace store {
 struct TicketRow;
 }
 
-class PurchaseTicketWindow : public shell::StationWindow {
+// The ticket's boxes and slots are the TicketForm's; the controls of its own
+// (heading, mode switch, buttons, list) are declared here.
+class PurchaseTicketWindow : public shell::StationWindow, public TicketForm {
   Q_OBJECT
  public:
   static constexpr int kDesignWidth = 677;
   static constexpr int kDesignHeight = 497;
-  static constexpr int kSlotCount = 9;
 
   // `take_weight` takes the gross and the tare weight (the menu opener hands
   // station_weighing; tests a fake).
@@ -42,9 +44,6 @@ class PurchaseTicketWindow : public shell::StationWindow {
   // box editable and focused; the seller found for the last ticket is
   // forgotten.
   void reset_ticket_form();
-
-  // The nine parameter slots (caption, box text), slot 1 first.
-  formulas::ParameterSlots parameter_slots() const;
 
   // The next ticket number, by the build's rule.
   std::string propose_ticket_number();
@@ -80,80 +79,41 @@ class PurchaseTicketWindow : public shell::StationWindow {
   bool ticket_manual_flag = false;   // 手工标志 written by the tare save
   std::vector<std::string> card_text_pieces;  // the card text split at "="
   int ticket_item_picked = 0;        // 1: an item was just picked into a box
-  ui::EditBox* ticket_list_target = nullptr;  // the box the pop-up list fills
+  // The box the pop-up list fills.
+  ui::EditBox* ticket_list_target() const { return pick_list_->target(); }
   QWidget* caret_window = nullptr;            // the box with the wide caret
-  std::array<ui::Label*, kSlotCount> parameter_labels{};
-  std::array<ui::EditBox*, kSlotCount> parameter_edits{};
 
   // The price and amount computation of the tare pass and its results,
   // which the tare save writes into the ticket.
   formulas::TicketComputation computation;
 
   // ---- controls ---------------------------------------------------------------
-  ui::ShapeBox* 外形框1;
   ui::Label* 标签4;
   ui::ShapeBox* 外形框2;
-  ui::Label* 标签_日期;
   ui::Label* 标签_检质证号;
-  ui::EditBox* 编辑框_检质证号;
   ui::Label* 标签_品名;
-  ui::EditBox* 编辑框_品名;
   ui::Label* 标签_姓名;
-  ui::EditBox* 编辑框_姓名;
   ui::Label* 标签_身份证号;
-  ui::EditBox* 编辑框_身份证号;
   ui::Label* 标签_住址;
-  ui::EditBox* 编辑框_住址;
   ui::Label* 标签_电话;
-  ui::EditBox* 编辑框_电话;
   ui::Label* 标签_车型;
-  ui::EditBox* 编辑框_车种;
   ui::Label* 标签_车号;
-  ui::EditBox* 编辑框_车牌号;
   ui::Label* 标签_卡号;
-  ui::EditBox* 编辑框_卡号;
-  ui::Label* 标签_参数1;
-  ui::EditBox* 编辑框_参数1;
-  ui::Label* 标签_参数2;
-  ui::EditBox* 编辑框_参数2;
-  ui::Label* 标签_参数3;
-  ui::EditBox* 编辑框_参数3;
-  ui::Label* 标签_参数4;
-  ui::EditBox* 编辑框_参数4;
-  ui::Label* 标签_参数5;
-  ui::EditBox* 编辑框_参数5;
-  ui::Label* 标签_参数6;
-  ui::EditBox* 编辑框_参数6;
-  ui::Label* 标签_参数7;
-  ui::EditBox* 编辑框_参数7;
-  ui::Label* 标签_参数8;
-  ui::EditBox* 编辑框_参数8;
-  ui::Label* 标签_参数9;
-  ui::EditBox* 编辑框_参数9;
   ui::Label* 标签_毛重;
-  ui::EditBox* 编辑框_毛重;
   ui::Label* 标签_皮重;
-  ui::EditBox* 编辑框_皮重;
   ui::Label* 标签_掺杂;
-  ui::EditBox* 编辑框_掺杂;
   ui::Label* 标签_净重;
-  ui::EditBox* 编辑框_净重;
   ui::Label* 标签_单价;
-  ui::EditBox* 编辑框_单价;
   ui::Label* 标签_金额;
-  ui::EditBox* 编辑框_金额;
-  ui::Button* 按钮_保存;
   ui::Button* 按钮_清除;
   ui::Button* 按钮2;
   ui::Button* 按钮1;
   ui::Label* 标签1;
-  ui::Label* 标签_其它;
   ui::EditBox* 编辑框1;
   ui::ListBox* 列表框;
 
  private:
-  // The 24 boxes and their captions, in the order the colours name them.
-  std::vector<ui::EditBox*> coloured_boxes() const;
+  // The captions of the 24 boxes (the boxes are ticket_boxes()).
   std::vector<ui::Label*> caption_labels() const;
   // The boxes a new ticket starts disabled (all but the number box).
   std::vector<ui::EditBox*> form_boxes() const;
@@ -169,25 +129,13 @@ class PurchaseTicketWindow : public shell::StationWindow {
 
   void lay_out_variety();
   void choose_vehicle_type();
-  struct ListItem {
-    std::string text;
-    long long value = 0;
-  };
-  void show_pick_list(ui::EditBox* target, const std::vector<std::string>& items, int left, int top);
-  void show_pick_list(ui::EditBox* target, const std::vector<ListItem>& items, int left, int top, int width);
-  void pick_list_item(int index);
-  // Esc in the list: nothing picked, the focus on past the box it serves.
-  void leave_pick_list();
+  // An item chosen in the pop-up list for the box that opened it.
+  void pick_list_item(ui::EditBox& target, int index);
 
   // Enter in the name box: the seller lookup.
   void seller_name_entered();
-  // The seller of the list's item into the six seller boxes.
-  void pick_seller(int index);
   // Enter in the card box: the card text cut at "=".
   void card_number_entered();
-  // Gives the box the focus; a disabled one cannot take it, and the name
-  // box then presses Tab, so that the focus still moves on.
-  void move_focus_from_name_box(ui::EditBox* box);
 
   void take_ticket_gross_weight();
   void take_ticket_tare_weight();
@@ -208,8 +156,8 @@ class PurchaseTicketWindow : public shell::StationWindow {
   void clear_ticket();
   void open_colour_settings();
 
-  class Inputs;
-  std::unique_ptr<Inputs> inputs_;
+  std::unique_ptr<TicketPickList> pick_list_;
+  std::unique_ptr<SellerEntry> sellers_;
   TakeWeight take_weight_;
   bool resetting_ = false;
 };

@@ -80,8 +80,8 @@ ScaleReadingDialog::ScaleReadingDialog(shell::Station& station, QWidget* opener)
 ScaleReadingDialog::~ScaleReadingDialog() { 端口1->close(); }
 
 bool ScaleReadingDialog::start_scale_reading() {
-  station().weight_result.clear();
-  accepted_ = false;
+  shown_reading_.reset();
+  accepted_weight_.reset();
   const ScaleSettings settings = convert_scale_settings(read_scale_settings_to_use(station().path("config.ini")));
   frames_.configure(settings);
   const std::string cause = open_scale_port(station(), *端口1, settings);
@@ -100,6 +100,7 @@ void ScaleReadingDialog::take_scale_bytes(const QByteArray& bytes) {
 }
 
 void ScaleReadingDialog::show_reading(int reading) {
+  shown_reading_ = reading;
   const std::string shown = std::to_string(reading);
   标签1->setText(QString::fromStdString(shown));
   switch (steadiness_.update(shown)) {
@@ -110,15 +111,15 @@ void ScaleReadingDialog::show_reading(int reading) {
 }
 
 void ScaleReadingDialog::accept_scale_weight() {
-  if (!确认_按钮->isEnabled()) return;
-  station().weight_result = 标签1->text().toStdString();
-  accepted_ = true;
+  // 确认 is enabled only by a steady reading, so one is shown.
+  if (!确认_按钮->isEnabled() || !shown_reading_) return;
+  accepted_weight_ = shown_reading_;
   端口1->close();
   accept();
 }
 
 void ScaleReadingDialog::cancel_scale_weight() {
-  station().weight_result.clear();
+  accepted_weight_.reset();
   端口1->close();
   reject();
 }
@@ -131,16 +132,17 @@ void ScaleReadingDialog::lose_port() {
 
 void ScaleReadingDialog::done(int result) {
   // Any way out but 确认 hands back nothing.
-  if (!accepted_) station().weight_result.clear();
+  if (result != QDialog::Accepted) accepted_weight_.reset();
   端口1->close();
   shell::StationWindow::done(result);
 }
 
-std::string take_scale_weight(shell::Station& station, QWidget& opener) {
+std::optional<std::string> take_scale_weight(shell::Station& station, QWidget& opener) {
   ScaleReadingDialog dialog(station, &opener);
-  if (!dialog.start_scale_reading()) return {};
+  if (!dialog.start_scale_reading()) return std::nullopt;
   station.dialogs().run_modal(dialog);
-  return station.weight_result;
+  if (!dialog.accepted_weight()) return std::nullopt;
+  return std::to_string(*dialog.accepted_weight());
 }
 
 }  // namespace tickets

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 
+#include <optional>
 #include <string>
 
 #include "platform/serial/port.h"
@@ -30,8 +31,8 @@ class ScaleReadingDialog : public shell::StationWindow {
   ~ScaleReadingDialog() override;
 
   // Reads the settings afresh from config.ini and opens the port. False when
-  // the port did not open: the message has been shown, weight_result is
-  // empty, and the dialog must not be shown.
+  // the port did not open: the message has been shown, nothing is taken,
+  // and the dialog must not be shown.
   bool start_scale_reading();
 
   // What the port received, byte by byte in order: frames, the reading shown,
@@ -41,6 +42,9 @@ class ScaleReadingDialog : public shell::StationWindow {
   void accept_scale_weight();
   // 取消_按钮: no weight.
   void cancel_scale_weight();
+
+  // The reading 确认 took; nullopt until then and after any other way out.
+  const std::optional<int>& accepted_weight() const { return accepted_weight_; }
 
   ui::Label* 标签1;
   ui::Button* 确认_按钮;
@@ -55,14 +59,16 @@ class ScaleReadingDialog : public shell::StationWindow {
 
   ScaleSteadiness& steadiness_;
   FrameAssembler frames_;
-  bool accepted_ = false;
+  // The reading 标签1 shows (none before the first frame), and what 确认 took.
+  std::optional<int> shown_reading_;
+  std::optional<int> accepted_weight_;
 };
 
 // The steadiness of the scale readings, one for the run.
 ScaleSteadiness& scale_steadiness(shell::Station& station);
 
-// Runs ScaleReadingDialog modally over `opener` and gives the weight taken,
-// "" when none was (also left in station.weight_result).
-std::string take_scale_weight(shell::Station& station, QWidget& opener);
+// Runs ScaleReadingDialog modally over `opener` and gives the weight taken
+// as its decimal text; nullopt when none was.
+std::optional<std::string> take_scale_weight(shell::Station& station, QWidget& opener);
 
 }  // namespace tickets

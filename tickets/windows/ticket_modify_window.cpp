@@ -53,33 +53,11 @@ QValidator* decimal_number(QObject* parent) {
 
 }  // namespace
 
-// What the recalculation reads and writes of the window.
-class TicketModifyWindow::Fields : public formulas::ModifiedTicketFields {
- public:
-  explicit Fields(TicketModifyWindow& w) : w_(w) {}
-  formulas::ParameterSlots parameter_slots() const override { return w_.parameter_slots(); }
-  std::string gross_text() const override { return w_.编辑框_毛重->text_utf8(); }
-  std::string tare_text() const override { return w_.编辑框_皮重->text_utf8(); }
-  std::string impurity_text() const override { return w_.编辑框_掺杂->text_utf8(); }
-  std::string net_text() const override { return w_.编辑框_净重->text_utf8(); }
-  void set_net_text(const std::string& text) override { w_.编辑框_净重->set_text(text); }
-  std::string variety_name() const override { return w_.编辑框_品名->text_utf8(); }
-  std::string price_text() const override { return w_.编辑框_单价->text_utf8(); }
-  void set_price_text(const std::string& text) override { w_.编辑框_单价->set_text(text); }
-  void set_price_editable(bool editable) override { w_.set_editable(w_.编辑框_单价, editable); }
-  void set_amount_text(const std::string& text) override { w_.编辑框_金额->set_text(text); }
-  void set_summary_line(const std::string& text) override { w_.标签_其它->setText(q(text)); }
-
- private:
-  TicketModifyWindow& w_;
-};
-
 TicketModifyWindow::TicketModifyWindow(shell::Station& station, QWidget* parent)
     : shell::StationWindow(station, parent),
       recalculation(
           station.database, [this](const std::string& text) { message(text); },
-          station.variants.get<formulas::AmountStepVariant>().compute),
-      fields_(std::make_unique<Fields>(*this)) {
+          station.variants.get<formulas::AmountStepVariant>().compute) {
   setObjectName("TicketModifyWindow");
   setWindowTitle("票据修改及删除");
   set_design_size(kDesignWidth, kDesignHeight);
@@ -147,10 +125,7 @@ TicketModifyWindow::TicketModifyWindow(shell::Station& station, QWidget* parent)
       {标签_其它, "标签_其它", "", 8, 424, 644, 42},
   });
 
-  parameter_labels = {标签_参数1, 标签_参数2, 标签_参数3, 标签_参数4, 标签_参数5,
-                      标签_参数6, 标签_参数7, 标签_参数8, 标签_参数9};
-  parameter_edits = {编辑框_参数1, 编辑框_参数2, 编辑框_参数3, 编辑框_参数4, 编辑框_参数5,
-                     编辑框_参数6, 编辑框_参数7, 编辑框_参数8, 编辑框_参数9};
+  collect_parameter_slots();
 
   外形框1->setFrameShape(QFrame::Box);
   for (ui::Label* caption : parameter_labels) caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -194,24 +169,13 @@ TicketModifyWindow::TicketModifyWindow(shell::Station& station, QWidget* parent)
   connect(按钮_保存, &QPushButton::clicked, this, [this] { save_ticket(); });
   connect(按钮_删除, &QPushButton::clicked, this, [this] { delete_ticket(); });
 
-  if (QWidget* main = parentWidget()) {
-    const QRect frame = main->geometry();
-    move(frame.x() + (frame.width() - kDesignWidth) / 2 + 80, frame.y() + 80);
-  }
+  place_over_main_window(*this, kDesignWidth, 80);
   编辑框1->setFocus(Qt::OtherFocusReason);
 }
 
 TicketModifyWindow::~TicketModifyWindow() = default;
 
 // ---- the form ----------------------------------------------------------------------
-
-std::vector<ui::EditBox*> TicketModifyWindow::ticket_boxes() const {
-  std::vector<ui::EditBox*> boxes = {编辑框_检质证号, 编辑框_品名, 编辑框_姓名, 编辑框_身份证号, 编辑框_住址,
-                                     编辑框_电话,     编辑框_车种, 编辑框_车牌号, 编辑框_卡号};
-  boxes.insert(boxes.end(), parameter_edits.begin(), parameter_edits.end());
-  boxes.insert(boxes.end(), {编辑框_毛重, 编辑框_皮重, 编辑框_净重, 编辑框_掺杂, 编辑框_单价, 编辑框_金额});
-  return boxes;
-}
 
 void TicketModifyWindow::set_editable(ui::EditBox* box, bool editable) {
   box->setReadOnly(!editable);
@@ -222,23 +186,13 @@ void TicketModifyWindow::set_editable(ui::EditBox* box, bool editable) {
 
 void TicketModifyWindow::clear_ticket_form() {
   标签_日期->clear();
-  for (ui::EditBox* box : ticket_boxes()) box->clear();
-  for (ui::Label* caption : parameter_labels) caption->clear();
+  clear_ticket_boxes();
   for (ui::EditBox* box : parameter_edits) set_editable(box, false);
   set_editable(编辑框_掺杂, false);
   set_editable(编辑框_单价, false);
   按钮_计算->hide();
   tare_done_ = false;
   标签_其它->clear();
-}
-
-formulas::ParameterSlots TicketModifyWindow::parameter_slots() const {
-  formulas::ParameterSlots filled;
-  for (int i = 0; i < kSlotCount; ++i) {
-    const auto n = static_cast<std::size_t>(i);
-    filled[n] = {parameter_labels[n]->text().toStdString(), parameter_edits[n]->text_utf8()};
-  }
-  return filled;
 }
 
 std::string TicketModifyWindow::loaded_number() const { return 标签_jzz->text().toStdString(); }
@@ -265,12 +219,9 @@ void TicketModifyWindow::search_ticket() {
 }
 
 void TicketModifyWindow::fill_ticket(const store::TicketRow& t) {
-  标签_日期->setText(q(t.date.isValid() ? text::format_date_text(QDateTime(t.date.date(), QTime(0, 0))) : ""));
-  const std::pair<ui::EditBox*, const std::string*> texts[] = {
-      {编辑框_检质证号, &t.number}, {编辑框_品名, &t.variety},       {编辑框_住址, &t.address},
-      {编辑框_卡号, &t.card},       {编辑框_电话, &t.phone},         {编辑框_姓名, &t.name},
-      {编辑框_身份证号, &t.id_number}, {编辑框_车种, &t.vehicle_type}, {编辑框_车牌号, &t.plate}};
-  for (const auto& [box, value] : texts) box->set_text(*value);
+  show_ticket_date(t.date.date());
+  编辑框_检质证号->set_text(t.number);
+  show_ticket_texts(t);
   编辑框_毛重->set_text(text::number_to_text(t.gross));
 
   tare_done_ = t.tare_done;
@@ -307,8 +258,7 @@ void TicketModifyWindow::fill_parameters(const std::string& number) {
       status += row.name + "：" + text::number_to_text(row.value) + ";";
       continue;
     }
-    std::size_t free = 0;
-    while (free < parameter_labels.size() && !parameter_labels[free]->text().isEmpty()) ++free;
+    const std::size_t free = first_free_slot();
     if (free == parameter_labels.size()) {
       message(kTooManyParameters);
       continue;
@@ -322,7 +272,13 @@ void TicketModifyWindow::fill_parameters(const std::string& number) {
 
 // ---- recalculation, save and delete ------------------------------------------------------
 
-bool TicketModifyWindow::recalculate_ticket() { return recalculation.recalculate_modified_ticket(*fields_); }
+bool TicketModifyWindow::recalculate_ticket() { return recalculation.recalculate_modified_ticket(*this, *this); }
+
+void TicketModifyWindow::set_net_text(const std::string& text) { 编辑框_净重->set_text(text); }
+void TicketModifyWindow::set_price_text(const std::string& text) { 编辑框_单价->set_text(text); }
+void TicketModifyWindow::set_price_editable(bool editable) { set_editable(编辑框_单价, editable); }
+void TicketModifyWindow::set_amount_text(const std::string& text) { 编辑框_金额->set_text(text); }
+void TicketModifyWindow::set_summary_line(const std::string& text) { 标签_其它->setText(q(text)); }
 
 void TicketModifyWindow::save_ticket() {
   const std::string loaded = loaded_number();
@@ -351,33 +307,15 @@ void TicketModifyWindow::save_ticket() {
   ticket.loaded_number = loaded;
   ticket.tare_done = tare_done_;
   store::ModifiedRow& row = ticket.row;
-  row.number = number;
-  row.variety = 编辑框_品名->text_utf8();
-  row.address = 编辑框_住址->text_utf8();
-  row.card = 编辑框_卡号->text_utf8();
-  row.phone = 编辑框_电话->text_utf8();
-  row.name = 编辑框_姓名->text_utf8();
-  row.id_number = 编辑框_身份证号->text_utf8();
-  row.vehicle_type = 编辑框_车种->text_utf8();
-  row.plate = 编辑框_车牌号->text_utf8();
+  static_cast<store::TicketTexts&>(row) = ticket_texts();
   ticket.gross_text = 编辑框_毛重->text_utf8();
   ticket.slot_rows = filled_slots(parameter_slots());
   if (tare_done_) {
-    const formulas::TicketRecalculation& r = recalculation;
-    row.weight_deduction = r.weight_deduction_total;
-    row.price_deduction = r.price_deduction_total;
-    row.money_deduction = r.money_deduction_total;
-    row.net_after_deductions = r.net_after_deductions;
-    row.standard_price = r.standard_price;
-    row.grain_value = r.grain_value;
-    row.amount = r.amount;
+    take_computed(recalculation.results, row, ticket);
     ticket.tare_text = 编辑框_皮重->text_utf8();
     ticket.impurity_text = 编辑框_掺杂->text_utf8();
     ticket.net_text = 编辑框_净重->text_utf8();
     ticket.price_text = 编辑框_单价->text_utf8();
-    ticket.price_items = r.price_deduction_items;
-    ticket.weight_items = r.weight_deduction_items;
-    ticket.money_items = r.money_deduction_items;
   }
 
   const ModifySaveResult result =
@@ -388,14 +326,14 @@ void TicketModifyWindow::save_ticket() {
   }
   // The ticket is now under its new number: a second save addresses it there.
   标签_jzz->setText(q(number));
-  TicketGroup& group = ticket_group(station());
-  group.print_ticket_no = number;
-  group.print_ticket_variety = row.variety;
+  TicketPrintReport& print = ticket_print_report(station());
+  print.print_ticket_no = number;
+  print.print_ticket_variety = row.variety;
   标签_其它->setText(kSaved);
   if (!tare_done_) return;
-  group.weight_deduction_summary = recalculation.summaries.weight;
-  group.price_deduction_summary = recalculation.summaries.price;
-  group.money_deduction_summary = recalculation.summaries.money;
+  print.weight_deduction_summary = recalculation.results.summaries.weight;
+  print.price_deduction_summary = recalculation.results.summaries.price;
+  print.money_deduction_summary = recalculation.results.summaries.money;
   print_purchase_ticket(station(), number, row.variety, this);
 }
 

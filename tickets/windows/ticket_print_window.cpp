@@ -28,7 +28,7 @@ bool is_left_or_right(const QKeyEvent& event) {
 }  // namespace
 
 TicketPrintWindow::TicketPrintWindow(shell::Station& station, QWidget* parent)
-    : shell::StationWindow(station, parent), report_(ticket_group(station).ticket_print_report) {
+    : shell::StationWindow(station, parent), report_(ticket_print_report(station).report) {
   setObjectName("TicketPrintWindow");
   setWindowTitle("票据打印");
   // Resizable: the viewer follows the window's size.
@@ -96,11 +96,11 @@ bool TicketPrintWindow::prepare() {
   // The name comes from the data file: one that would lead out of the
   // folder 票据 is no template of this folder.
   if (!text::is_plain_file_name(ticket_template_name) ||
-      !ticket_group(station()).load_ticket_template(station().path("票据/" + ticket_template_name))) {
+      !ticket_print_report(station()).load_ticket_template(station().path("票据/" + ticket_template_name))) {
     message("加载票据模板失败：" + ticket_template_name);
     return false;
   }
-  const TicketGroup& group = ticket_group(station());
+  const TicketPrintReport& group = ticket_print_report(station());
   // A ticket that is not there would print as a blank form.
   if (!ticket_exists(station().database, group.print_ticket_no)) {
     message("没有找到此票据");
@@ -136,7 +136,7 @@ void TicketPrintWindow::read_unit_name() {
 
 void TicketPrintWindow::read_template_name() {
   // A variety without a 品种表 row any more gives no template name.
-  ticket_template_name = ticket_template_of(station().database, ticket_group(station()).print_ticket_variety);
+  ticket_template_name = ticket_template_of(station().database, ticket_print_report(station()).print_ticket_variety);
 }
 
 void TicketPrintWindow::show_remark() {
@@ -162,7 +162,7 @@ void TicketPrintWindow::resizeEvent(QResizeEvent* event) {
 
 void print_purchase_ticket(shell::Station& station, const std::string& ticket_no, const std::string& variety,
                            QWidget* parent) {
-  TicketGroup& group = ticket_group(station);
+  TicketPrintReport& group = ticket_print_report(station);
   group.print_ticket_no = ticket_no;
   group.print_ticket_variety = variety;
   TicketPrintWindow window(station, parent ? parent : station.main_window);

@@ -57,7 +57,7 @@ class TicketPrintWindow : public shell::StationWindow {
 // Sets the print keys and prints the ticket through TicketPrintWindow, run
 // modally over `parent` (the main window when null: a modal window that
 // prints passes itself). The deduction summaries it shows are the station's
-// (TicketGroup), which the opener sets. Returns once the window has closed,
+// (TicketPrintReport), which the opener sets. Returns once the window has closed,
 // or at once when the variety has no usable template or the ticket is not
 // there (after its message).
 void print_purchase_ticket(shell::Station& station, const std::string& ticket_no, const std::string& variety,

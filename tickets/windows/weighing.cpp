@@ -9,9 +9,7 @@ namespace tickets {
 TakeWeight station_weighing(shell::Station& station) {
   return [&station](WeighingMode mode, QWidget& opener, const std::function<void()>& on_manual_confirm) {
     if (mode == WeighingMode::Scale) return take_scale_weight(station, opener);
-    ManualWeightDialog dialog(station, &opener, on_manual_confirm);
-    station.dialogs().run_modal(dialog);
-    return station.weight_result;
+    return take_manual_weight(station, opener, on_manual_confirm);
   };
 }
 

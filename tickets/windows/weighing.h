@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -17,16 +18,19 @@ namespace tickets {
 
 enum class WeighingMode { Scale, Manual };
 
-// Takes one weight over `opener` (the dialog's parent) and gives its text,
-// "" when none was taken. `on_manual_confirm` runs when the manual dialog's
-// 确认 takes the weight (the purchase ticket window locks its weighing-mode
-// button there); empty for none.
+// The weight a weighing took, as its text (the scale's whole number, or the
+// typed text exactly as typed); nullopt when none was taken.
+using TakenWeight = std::optional<std::string>;
+
+// Takes one weight over `opener` (the dialog's parent) and gives it back.
+// `on_manual_confirm` runs when the manual dialog's 确认 takes the weight
+// (the purchase ticket window locks its weighing-mode button there); empty
+// for none. An opener takes an empty text as no weight, too.
 using TakeWeight =
-    std::function<std::string(WeighingMode mode, QWidget& opener, const std::function<void()>& on_manual_confirm)>;
+    std::function<TakenWeight(WeighingMode mode, QWidget& opener, const std::function<void()>& on_manual_confirm)>;
 
 // The station's own weighing: ManualWeightDialog in manual mode,
-// ScaleReadingDialog on the serial port in scale mode. Each also leaves its
-// result in station.weight_result.
+// ScaleReadingDialog on the serial port in scale mode.
 TakeWeight station_weighing(shell::Station& station);
 
 }  // namespace tickets
