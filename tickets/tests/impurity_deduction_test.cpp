@@ -59,7 +59,9 @@ TEST(ImpurityDeduction, TheNetFollowsATypedImpurityAndANegativeOneIsRefused) {
     SCOPED_TRACE(c.impurity);
     const std::optional<double> net = tickets::net_after_impurity(c.gross, c.tare, c.impurity);
     ASSERT_EQ(net.has_value(), c.net.has_value());
-    if (net) EXPECT_DOUBLE_EQ(*net, *c.net);
+    if (net) {
+      EXPECT_DOUBLE_EQ(*net, *c.net);
+    }
   }
 }
 
