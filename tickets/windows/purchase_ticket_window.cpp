@@ -415,11 +415,9 @@ void PurchaseTicketWindow::save_ticket() {
     }
     if (save_tare_ticket()) {
       // The print shows the summaries of the ticket it prints.
-      TicketGroup& group = ticket_group(station());
-      group.weight_deduction_summary = computation.weight_deduction_summary;
-      group.price_deduction_summary = computation.price_deduction_summary;
-      group.money_deduction_summary = computation.money_deduction_summary;
-      print_purchase_ticket(station(), 编辑框_检质证号->text_utf8(), 编辑框_品名->text_utf8());
+      print_purchase_ticket(station(), {编辑框_检质证号->text_utf8(), 编辑框_品名->text_utf8(),
+                                        {computation.weight_deduction_summary, computation.price_deduction_summary,
+                                         computation.money_deduction_summary}});
     }
   }
   apply_ticket_colours();

@@ -13,7 +13,6 @@
 #include "tickets/ticket_modification.h"
 #include "tickets/ticket_saving.h"
 #include "tickets/ticket_store.h"
-#include "tickets/windows/ticket_group.h"
 #include "tickets/windows/ticket_print_window.h"
 
 namespace tickets {
@@ -388,15 +387,9 @@ void TicketModifyWindow::save_ticket() {
   }
   // The ticket is now under its new number: a second save addresses it there.
   标签_jzz->setText(q(number));
-  TicketGroup& group = ticket_group(station());
-  group.print_ticket_no = number;
-  group.print_ticket_variety = row.variety;
   标签_其它->setText(kSaved);
   if (!tare_done_) return;
-  group.weight_deduction_summary = recalculation.summaries.weight;
-  group.price_deduction_summary = recalculation.summaries.price;
-  group.money_deduction_summary = recalculation.summaries.money;
-  print_purchase_ticket(station(), number, row.variety, this);
+  print_purchase_ticket(station(), {number, row.variety, recalculation.summaries}, this);
 }
 
 void TicketModifyWindow::delete_ticket() {
