@@ -17,9 +17,9 @@ class Connection;
 namespace older_build {
 
 // The tickets with their tare done, of the date (Daily) or of every day up
-// to it (Summary), of one variety (as a quoted literal, inner quotes
-// doubled) or all (nullopt). The connection is not used.
-std::string fixed_purchase_report_sql(db::Connection& db, payments::PurchaseReportKind kind, const QDate& date,
+// to it (Summary), of one variety (bound) or all (nullopt). The connection
+// is not used.
+db::Query fixed_purchase_report_query(db::Connection& db, payments::PurchaseReportKind kind, const QDate& date,
                                       const std::optional<std::string>& variety);
 
 }  // namespace older_build

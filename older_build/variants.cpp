@@ -34,7 +34,7 @@ shell::Variants variants() {
   // match keeps the focus and the Tab after it moves on.
   v.set(tickets::SellerLookupVariant{tickets::SellerItemDetail::IdNumber, 300, false});
   // Purchase reports: one fixed query.
-  v.set(payments::PurchaseReportQuery{&fixed_purchase_report_sql});
+  v.set(payments::PurchaseReportQuery{&fixed_purchase_report_query});
   // Outbound weighing: the plan and variety buttons stay visible; a list
   // still serves its own box.
   v.set(outbound::OutboundTicketWindowVariant{false, true});

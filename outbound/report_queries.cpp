@@ -4,7 +4,6 @@
 
 #include <iterator>
 
-#include "platform/db/schema.h"
 #include "platform/text/text.h"
 
 namespace outbound {
@@ -35,8 +34,6 @@ const char* outbound_comparison_sign(int index) {
   return index >= 0 && index < static_cast<int>(std::size(kSigns)) ? kSigns[index] : "=";
 }
 
-std::string sql_text_literal(std::string_view text) { return db::schema::quote_text(text); }
-
 OutboundFilterQuery outbound_filter_query(const OutboundFilter& f) {
   OutboundFilterQuery q;
   if (f.first_date_ticked && !f.second_date_ticked) {
@@ -62,7 +59,8 @@ OutboundFilterQuery outbound_filter_query(const OutboundFilter& f) {
     // The column's name from the fixed list, never from the combo box.
     const std::string& column = outbound_filter_items()[static_cast<std::size_t>(f.kind)];
     const std::string sign = outbound_comparison_sign(f.comparison);
-    q.conditions.push_back(column + sign + sql_text_literal(f.value));
+    q.conditions.push_back(column + sign + "?");
+    q.params.push_back(f.value);
     q.description += " " + column + sign + f.value;
   }
   q.sql = "select * from 检斤出库单";
@@ -73,13 +71,13 @@ OutboundFilterQuery outbound_filter_query(const OutboundFilter& f) {
 
 std::string all_outbound_tickets_sql() { return "select * from 检斤出库单 order by id"; }
 
-std::string outbound_ticket_sql(std::string_view ticket_number) {
+db::Query outbound_ticket_sql(std::string_view ticket_number) {
   // Nothing keeps 单号 unique: the first ticket by key is the one shown.
-  return "select * from 检斤出库单 where 单号=" + sql_text_literal(ticket_number) + " order by id";
+  return {"select * from 检斤出库单 where 单号=? order by id", {ticket_number}};
 }
 
-std::string outbound_history_sql(std::string_view ticket_number) {
-  return "select * from 已改出库单 where 单号=" + sql_text_literal(ticket_number) + " order by ID";
+db::Query outbound_history_sql(std::string_view ticket_number) {
+  return {"select * from 已改出库单 where 单号=? order by ID", {ticket_number}};
 }
 
 StatisticsPeriod statistics_period(const StatisticsRequest& r) {

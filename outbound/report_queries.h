@@ -3,9 +3,9 @@
 // ticket and history queries of the ticket detail, and the statistics query
 // with its parameter texts. Pure: nothing here touches the data file.
 //
-// The report SQL is a text: a typed value goes in as a quoted literal with
-// its single quotes doubled, dates through format_sql_date, and column names
-// only from the fixed item list.
+// A typed value is bound to a "?" of the query, never part of its text;
+// dates go in through format_sql_date and column names only from the fixed
+// item list.
 #pragma once
 
 #include <QDate>
@@ -15,6 +15,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/db/query.h"
 
 namespace outbound {
 
@@ -47,6 +49,7 @@ struct OutboundFilter {
 struct OutboundFilterQuery {
   std::vector<std::string> conditions;  // in order: the date condition, then the filter's
   std::string sql;
+  db::Params params;        // the typed value of a column filter, for its "?"
   std::string description;  // for 筛选说明
 };
 
@@ -60,12 +63,9 @@ std::string all_outbound_tickets_sql();
 inline constexpr const char* kAllOutboundTicketsDescription = "全部单据";
 
 // The ticket detail: the ticket itself (the report's own record set) and its
-// earlier states (the sub-report), the number as a quoted literal.
-std::string outbound_ticket_sql(std::string_view ticket_number);
-std::string outbound_history_sql(std::string_view ticket_number);
-
-// A text as an SQL literal: in single quotes, each single quote doubled.
-std::string sql_text_literal(std::string_view text);
+// earlier states (the sub-report), the number bound.
+db::Query outbound_ticket_sql(std::string_view ticket_number);
+db::Query outbound_history_sql(std::string_view ticket_number);
 
 // ---- the outbound statistics -------------------------------------------------------
 

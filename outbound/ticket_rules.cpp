@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/db/schema.h"
 #include "platform/text/text.h"
 
 namespace outbound {
@@ -73,8 +72,8 @@ std::vector<std::string> outbound_template_names(const std::string& folder) {
   return names;
 }
 
-std::string outbound_ticket_report_query(const std::string& ticket_no) {
-  return "SELECT * FROM 检斤出库单 WHERE 单号 = " + db::schema::quote_text(ticket_no) + " ORDER BY id";
+db::Query outbound_ticket_report_query(const std::string& ticket_no) {
+  return {"SELECT * FROM 检斤出库单 WHERE 单号 = ? ORDER BY id", {ticket_no}};
 }
 
 }  // namespace outbound

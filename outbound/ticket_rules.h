@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/query.h"
+
 namespace outbound {
 
 // The number after the text maximum of the tickets' numbers ("" when there
@@ -58,8 +60,7 @@ bool is_outbound_template_name(std::string_view name);
 std::vector<std::string> outbound_template_names(const std::string& folder);
 
 // The print's detail query: every column of the tickets of that number, by
-// id; the number goes in as a literal with its single quotes doubled (the
-// report engine takes SQL text).
-std::string outbound_ticket_report_query(const std::string& ticket_no);
+// id; the number is bound.
+db::Query outbound_ticket_report_query(const std::string& ticket_no);
 
 }  // namespace outbound

@@ -538,23 +538,25 @@ std::string filter_text(const RecordFilter& filter) {
   return filter.field + relation_operator(filter.relation) + quoted(filter.value);
 }
 
-std::string records_print_sql(const RecordFilter& filter) {
-  std::string sql = "select * from 付款";
+db::Query records_print_query(const RecordFilter& filter) {
+  db::Query q("select * from 付款");
   if (!filter.empty()) {
     // Names only from the lists; anything else prints nothing.
-    if (!in_list(kRecordFilterFields, filter.field) || relation_operator(filter.relation).empty())
-      return "select * from 付款 where 1=0";
-    sql += " where " + filter_text(filter);
+    const std::string op = relation_operator(filter.relation);
+    if (!in_list(kRecordFilterFields, filter.field) || op.empty()) return db::Query("select * from 付款 where 1=0");
+    q.sql += " where " + filter.field + op + "?";
+    q.params.push_back(filter.value);
   }
-  return sql + " order by id";
+  q.sql += " order by id";
+  return q;
 }
 
-std::string voucher_lines_sql(const std::string& number) {
-  return "select * from 付款明细 where 付款单号=" + quoted(number) + " order by ID";
+db::Query voucher_lines_query(const std::string& number) {
+  return {"select * from 付款明细 where 付款单号=? order by ID", {number}};
 }
 
-std::string voucher_header_sql(const std::string& number) {
-  return "select * from 付款单 where 单号=" + quoted(number) + " order by ID";
+db::Query voucher_header_query(const std::string& number) {
+  return {"select * from 付款单 where 单号=? order by ID", {number}};
 }
 
 // ---- the query page's report -----------------------------------------------------------
@@ -562,13 +564,11 @@ std::string voucher_header_sql(const std::string& number) {
 TicketPaymentsQuery ticket_payments_query(const std::string& field, const std::string& relation,
                                           const std::string& value) {
   const std::string op = relation_operator(relation);
-  if (!in_list(kTicketPaymentFields, field)) return {kTicketPaymentsBase, {}};
-  if (field == "余额") {
-    return {std::string(kTicketPaymentsBase) + "where 余额 " + op + " " +
-                text::number_to_text(text::text_to_number(value)),
+  if (!in_list(kTicketPaymentFields, field)) return {kTicketPaymentsBase, {}, {}};
+  if (field == "余额")
+    return {std::string(kTicketPaymentsBase) + "where 余额 " + op + " ?", {text::text_to_number(value)},
             field + op + value};
-  }
-  return {std::string(kTicketPaymentsBase) + "where " + field + " " + op + " " + quoted(value),
+  return {std::string(kTicketPaymentsBase) + "where " + field + " " + op + " ?", {value},
           field + op + "\"" + value + "\""};
 }
 

@@ -1,11 +1,10 @@
 // The payment bookkeeping's statements: every statement on 付款单, 付款明细
 // and 账户 and on the tickets' 余额, the view 付款, the voucher number and
-// the SQL texts the payment reports are given. The payment windows share
+// the queries the payment reports are given. The payment windows share
 // this module; no other code writes these tables.
 //
-// Amounts are whole cents (money.h). Typed values go in as parameters; SQL
-// handed to the report engine quotes typed texts with doubled single quotes
-// and takes names only from the fixed lists below.
+// Amounts are whole cents (money.h). Typed values go in as parameters, also
+// in the reports' queries, which take names only from the fixed lists below.
 #pragma once
 
 #include <QDate>
@@ -16,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/db/query.h"
 
 namespace db {
 class Connection;
@@ -236,13 +237,13 @@ std::optional<std::string> voucher_number_of_line(db::Connection& db, long long 
 // The filter as the records print shows it: field, operator and the value
 // as a quoted literal ("收款人='王五'"); "" for no filter.
 std::string filter_text(const RecordFilter& filter);
-// The records print's statement on the view: the filter with its value as
-// a quoted literal (quotes doubled), in id order.
-std::string records_print_sql(const RecordFilter& filter);
+// The records print's query on the view: the filter with its value bound,
+// in id order.
+db::Query records_print_query(const RecordFilter& filter);
 
-// The voucher print's statements, the number as a quoted literal.
-std::string voucher_lines_sql(const std::string& number);
-std::string voucher_header_sql(const std::string& number);
+// The voucher print's queries, the number bound.
+db::Query voucher_lines_query(const std::string& number);
+db::Query voucher_header_query(const std::string& number);
 
 // ---- the query page's report (tickets with paid and due) ------------------------------
 
@@ -250,12 +251,13 @@ inline constexpr const char* kTicketPaymentsBase =
     "SELECT 检质证号, 日期, 品名,姓名, 车牌号,卡号,金额, 金额-余额 AS 已付, 余额 FROM 收购数据表 ";
 inline constexpr const char* kTicketPaymentFields[] = {"姓名", "检质证号", "品名", "车牌号", "余额"};
 
-// The report's statement for a filter, and the text of its parameter1:
-// on a text field the value is a quoted literal ("姓名 = '王五'",
-// 姓名="王五"); on 余额 a number (0 for a text that is not one) and the
-// value as typed. A field outside the list gives the base statement.
+// The report's query for a filter, and the text of its parameter1: on a
+// text field the value is bound as typed ("姓名 = ?", 姓名="王五"); on 余额
+// as a number (0 for a text that is not one), parameter1 with the value as
+// typed. A field outside the list gives the base statement.
 struct TicketPaymentsQuery {
   std::string sql;
+  db::Params params;
   std::string parameter1;
 };
 TicketPaymentsQuery ticket_payments_query(const std::string& field, const std::string& relation,

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 
-#include "payments/ticket_query.h"
 #include "platform/db/connection.h"
 #include "platform/text/text.h"
 
@@ -15,7 +14,7 @@ bool purchase_query_has_column(db::Connection& db, const std::string& column) {
   return true;
 }
 
-std::string purchase_report_sql(db::Connection& db, PurchaseReportKind kind, const QDate& date,
+db::Query purchase_report_query(db::Connection& db, PurchaseReportKind kind, const QDate& date,
                                 const std::optional<std::string>& variety) {
   std::string select = "SELECT count(*) as zs,a.品名 ";
   std::string group = " GROUP BY a.品名";
@@ -34,15 +33,15 @@ std::string purchase_report_sql(db::Connection& db, PurchaseReportKind kind, con
   const std::string d = text::format_sql_date(date);
   std::string condition;
   if (kind == PurchaseReportKind::Daily) {
-    condition = variety ? " where a.品名=" + quoted_literal(*variety) + " and datediff('d',a.日期,#" + d +
-                              "#)=0 and 皮检完成=TRUE"
+    condition = variety ? " where a.品名=? and datediff('d',a.日期,#" + d + "#)=0 and 皮检完成=TRUE"
                         : " where datediff('d',a.日期,#" + d + "#)=0 and 皮检完成=TRUE ";
   } else {
-    condition = variety ? " where a.品名=" + quoted_literal(*variety) + " and datediff('d',a.日期,#" + d +
-                              "#)>=0 and 皮检完成=TRUE "
+    condition = variety ? " where a.品名=? and datediff('d',a.日期,#" + d + "#)>=0 and 皮检完成=TRUE "
                         : " where datediff('d',a.日期,#" + d + "#)>=0 and 皮检完成=TRUE";
   }
-  return select + condition + group;
+  db::Query q(select + condition + group);
+  if (variety) q.params.push_back(*variety);
+  return q;
 }
 
 std::string purchase_report_title(PurchaseReportKind kind) {

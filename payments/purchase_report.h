@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/db/query.h"
+
 namespace db {
 class Connection;
 }
@@ -28,15 +30,15 @@ bool purchase_query_has_column(db::Connection& db, const std::string& column);
 // The newer build's report query: the tickets with their tare done, of the
 // date (Daily) or of every day up to it (Summary), of one variety or all
 // (nullopt), counted and summed per variety (with grade and moisture when
-// the stored query has them). The variety goes in as a quoted literal.
-std::string purchase_report_sql(db::Connection& db, PurchaseReportKind kind, const QDate& date,
+// the stored query has them). The variety is bound.
+db::Query purchase_report_query(db::Connection& db, PurchaseReportKind kind, const QDate& date,
                                 const std::optional<std::string>& variety);
 
 // The variation point of the report query (the older build sets its own).
 struct PurchaseReportQuery {
-  std::function<std::string(db::Connection& db, PurchaseReportKind kind, const QDate& date,
-                            const std::optional<std::string>& variety)>
-      build = purchase_report_sql;
+  std::function<db::Query(db::Connection& db, PurchaseReportKind kind, const QDate& date,
+                          const std::optional<std::string>& variety)>
+      build = purchase_report_query;
 };
 
 // "Quillane日报表" / "Quillane汇总报表" (staticbox1).

@@ -35,8 +35,6 @@ std::string all_tickets_sql() { return "select * from 查询_收购数据"; }
 
 std::string all_tickets_caption(const QDate& today) { return "结止到" + date_text(today) + "所有票据"; }
 
-std::string quoted_literal(std::string_view text) { return db::schema::quote_text(text); }
-
 std::string quoted_name(std::string_view name) { return db::schema::quote_name(name); }
 
 TicketQuery filtered_ticket_query(const TicketFilter& f) {
@@ -55,12 +53,14 @@ TicketQuery filtered_ticket_query(const TicketFilter& f) {
     if (f.kind < kFirstParameterFilter) {
       // A fixed column: its name from the list, never from the combo box.
       const std::string& column = ticket_filter_items()[static_cast<std::size_t>(f.kind)];
-      condition += " and " + column + op + quoted_literal(f.value);
+      condition += " and " + column + op + "?";
+      q.params.push_back(f.value);
       q.caption += " " + column + op + f.value;
     } else {
       // A name from the settings: a quoted identifier, so no name can change
       // the statement; the value as the number it reads as (0 otherwise).
-      condition += " and " + quoted_name(f.parameter) + op + text::number_to_text(text::text_to_number(f.value));
+      condition += " and " + quoted_name(f.parameter) + op + "?";
+      q.params.push_back(text::text_to_number(f.value));
       q.caption += " " + f.parameter + op + f.value;
     }
   } else if (f.kind == kNoTareFilter) {

@@ -2,10 +2,11 @@
 // the filter of "过虑查询" with its caption, "所有票据", and the items of one
 // ticket for its detail list.
 //
-// The report SQL is a text: the value typed for a text column goes in as a
-// quoted literal with its single quotes doubled, a number as number text, a
-// date through format_sql_date; column names come from the fixed list, and a
-// parameter name (typed in the settings) only as a quoted identifier.
+// The value typed for a column is bound to a "?" of the report's query (a
+// text as typed, a parameter's value as the number it reads as), never part
+// of its text; a date goes in through format_sql_date; column names come
+// from the fixed list, and a parameter name (typed in the settings) only as
+// a quoted identifier.
 #pragma once
 
 #include <QDate>
@@ -14,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/db/query.h"
 
 namespace db {
 class Connection;
@@ -51,6 +54,7 @@ struct TicketFilter {
 
 struct TicketQuery {
   std::string sql;
+  db::Params params;    // the typed value of a column filter, for its "?"
   std::string caption;  // for "staticbox2"
 };
 
@@ -58,8 +62,6 @@ struct TicketQuery {
 // they are equal) with the further condition of the filter kind.
 TicketQuery filtered_ticket_query(const TicketFilter& filter);
 
-// A text as an SQL literal: in single quotes, each single quote doubled.
-std::string quoted_literal(std::string_view text);
 // A name as an SQL identifier: in double quotes, each double quote doubled.
 std::string quoted_name(std::string_view name);
 

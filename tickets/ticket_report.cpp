@@ -2,14 +2,13 @@
 
 #include "formulas/tables.h"
 #include "platform/db/recordset.h"
-#include "platform/db/schema.h"
 
 namespace tickets {
 
-std::string ticket_query(const std::string& ticket_no) {
-  return "SELECT 收购数据表.*, 查询_扩展参数.* FROM 收购数据表 LEFT JOIN 查询_扩展参数 ON 收购数据表.检质证号 = "
-         "查询_扩展参数.jzzh where 检质证号=" +
-         db::schema::quote_text(ticket_no);
+db::Query ticket_query(const std::string& ticket_no) {
+  return {"SELECT 收购数据表.*, 查询_扩展参数.* FROM 收购数据表 LEFT JOIN 查询_扩展参数 ON 收购数据表.检质证号 = "
+          "查询_扩展参数.jzzh where 检质证号=?",
+          {ticket_no}};
 }
 
 std::string ticket_template_of(db::Connection& db, const std::string& variety) {

@@ -3,16 +3,14 @@
 
 #include <string>
 
-namespace db {
-class Connection;
-}
+#include "platform/db/query.h"
 
 namespace tickets {
 
 // The report query of one ticket: the ticket row with the parameter columns
 // of 查询_扩展参数 beside it (empty when the ticket has no parameter rows).
-// The number goes in as a literal with its single quotes doubled.
-std::string ticket_query(const std::string& ticket_no);
+// The number is bound, never part of the text.
+db::Query ticket_query(const std::string& ticket_no);
 
 // 品种表.票据模板 of the variety; "" for a variety without a row.
 std::string ticket_template_of(db::Connection& db, const std::string& variety);

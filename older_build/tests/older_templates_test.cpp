@@ -51,8 +51,10 @@ class OlderOutboundTemplateTest : public BuildsTest {
     ticket("CK002", "黑A2", "东风米业", "松江路1号", "大豆", 10000, 4.25, 2);
     ticket("CK003", "黑A3", "北坡粮贸", "红旗街8号", "玉米", 15000, 2.1, 2);
     ticket("CK004", "黑A4", "北坡粮贸", "红旗街8号", "玉米", 0, 0, 1);  // weighed once
-    ASSERT_TRUE(report.load(path("表格/出库统计报表.grf"))) << report.load_error();
-    report.set_connection(station.report_connection_string());
+    station.route_report(report);
+    report::Request opening;
+    opening.template_path = path("表格/出库统计报表.grf");
+    ASSERT_TRUE(report.apply(opening)) << report.load_error();
     report.set_print_output_file(path("出库统计.pdf"));
     report.set_parameter("单位名称", kUnitName);
     report.set_parameter("名头", "出库汇总统计表");
@@ -68,7 +70,9 @@ class OlderOutboundTemplateTest : public BuildsTest {
 
   // The grouping the program sets: by `field`, or none for "".
   void group_by(const std::string& field, const std::string& order) {
-    report.set_sql("select * from 检斤出库单 where 检斤状态=2" + order);
+    report::Request rows;
+    rows.detail = db::Query("select * from 检斤出库单 where 检斤状态=2" + order);
+    report.apply(rows);
     ASSERT_TRUE(report.set_field_box_field("fieldbox", field));
     report.set_parameter("分组字段", field);
     ASSERT_TRUE(report.set_group_by(0, field));

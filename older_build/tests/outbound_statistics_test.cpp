@@ -136,7 +136,7 @@ TEST_P(OlderGroupingTest, TickedUntickedAndRegrouped) {
   click(box);
   ASSERT_GE(select_item(combo, "品名"), 0);
   click(w.按钮生成报表);
-  EXPECT_EQ(report().sql(), std::string(kDaySql) + " order by 品名, id");
+  EXPECT_EQ(report().query().sql, std::string(kDaySql) + " order by 品名, id");
   EXPECT_EQ(report().query_error(), "");
   expect_grouping("品名");
   EXPECT_EQ(report().parameter("名头"), "当日出库统计表");
@@ -156,7 +156,7 @@ TEST_P(OlderGroupingTest, TickedUntickedAndRegrouped) {
   click(box);
   EXPECT_FALSE(combo->isEnabled());
   click(w.按钮生成报表);
-  EXPECT_EQ(report().sql(), kDaySql);
+  EXPECT_EQ(report().query().sql, kDaySql);
   expect_grouping("");
   EXPECT_EQ(row_kinds(w), "RRRT");
   EXPECT_EQ(printed_rows(), (std::vector<std::string>{"CK001 2024-03-05 黑A1 东风面粉厂 玉米 20000 2.1000 42000.00",
@@ -173,7 +173,7 @@ TEST_P(OlderGroupingTest, TickedUntickedAndRegrouped) {
     SCOPED_TRACE(item);
     ASSERT_GE(select_item(combo, item), 0);
     click(w.按钮生成报表);
-    EXPECT_EQ(report().sql(), std::string(kDaySql) + " order by " + column + ", id");
+    EXPECT_EQ(report().query().sql, std::string(kDaySql) + " order by " + column + ", id");
     EXPECT_EQ(report().query_error(), "");
     expect_grouping(item);
   }
@@ -193,14 +193,14 @@ TEST_P(OlderGroupingTest, ThePeriodModesHaveTheirConditionsAndNoGroupingClause) 
   show(w);
   click(w.超级按钮汇总);
   click(w.按钮生成报表);
-  EXPECT_EQ(report().sql(), "select * from 检斤出库单 where 检斤状态=2 and  datediff('d',日期,#2024-3-5#) >=0");
+  EXPECT_EQ(report().query().sql, "select * from 检斤出库单 where 检斤状态=2 and  datediff('d',日期,#2024-3-5#) >=0");
   EXPECT_EQ(report().parameter("名头"), "出库汇总统计表");
   EXPECT_EQ(report().parameter("报表说明"), "截止到2024-3-5汇总报表");
   EXPECT_EQ(row_kinds(w), "RRRRT") << "the ticket of the day before counts";
   click(w.选择框起始日期);
   w.日期框2->setDate(QDate(2024, 3, 5));
   click(w.按钮生成报表);
-  EXPECT_EQ(report().sql(), "select * from 检斤出库单 where 检斤状态=2 and datediff('d',日期,#2024-3-5#) <=0 and "
+  EXPECT_EQ(report().query().sql, "select * from 检斤出库单 where 检斤状态=2 and datediff('d',日期,#2024-3-5#) <=0 and "
                             "datediff('d',日期,#2024-3-5#)>=0");
   EXPECT_EQ(report().parameter("报表说明"), "2024-3-5--2024-3-5汇总报表");
   EXPECT_EQ(row_kinds(w), "RRRT");
@@ -216,14 +216,14 @@ TEST_P(OlderStatisticsTest, AModeSwitchKeepsTheReportOnlyInTheOlderBuild) {
   ASSERT_EQ(report().query_error(), "");
   const std::string kinds = row_kinds(w);
   ASSERT_EQ(kinds, older() ? "RRRT" : "RRT") << "the older build lists tickets, station sums them";
-  const std::string sql = report().sql();
+  const std::string sql = report().query().sql;
   for (ui::Button* mode : {w.超级按钮汇总, w.超级按钮当日, w.超级按钮当日}) {
     click(mode);
     EXPECT_EQ(w.mode_button(), mode);
     EXPECT_EQ(mode->height(), 33);
     EXPECT_EQ(w.外形框边框->x(), mode->x() - 1);
     EXPECT_EQ(w.标签2->text(), mode == w.超级按钮当日 ? "日期选择：" : "截止日期：");
-    EXPECT_EQ(report().sql(), older() ? sql : "");
+    EXPECT_EQ(report().query().sql, older() ? sql : "");
     if (older()) {
       EXPECT_EQ(row_kinds(w), kinds) << "the report shown stays";
     } else {

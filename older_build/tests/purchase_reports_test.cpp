@@ -94,20 +94,23 @@ TEST_P(PurchaseReportsTest, EachBuildBuildsItsQuery) {
       {PurchaseReportKind::Daily, std::nullopt,
        "datediff('d',a.日期,#2024-3-5#)=0 and 皮检完成=TRUE  GROUP BY a.品名, a.等级, a.水分; "},
       {PurchaseReportKind::Daily, std::string("玉米"),
-       "a.品名='玉米' and datediff('d',a.日期,#2024-3-5#)=0 and 皮检完成=TRUE  GROUP BY a.品名, a.等级, a.水分; "},
+       "a.品名=? and datediff('d',a.日期,#2024-3-5#)=0 and 皮检完成=TRUE  GROUP BY a.品名, a.等级, a.水分; "},
       {PurchaseReportKind::Summary, std::nullopt,
        "datediff('d',a.日期,#2024-3-5#)>=0 and 皮检完成=TRUE  GROUP BY a.品名, a.等级, a.水分; "},
       {PurchaseReportKind::Summary, std::string("农'家"),
-       "a.品名='农''家' and datediff('d',a.日期,#2024-3-5#)>=0 and 皮检完成=TRUE  GROUP BY a.品名, a.等级, a.水分; "},
+       "a.品名=? and datediff('d',a.日期,#2024-3-5#)>=0 and 皮检完成=TRUE  GROUP BY a.品名, a.等级, a.水分; "},
   };
   const payments::PurchaseReportQuery& seam = station.variants.get<payments::PurchaseReportQuery>();
   for (const Case& c : cases) {
-    const std::string sql = seam.build(station.database, c.kind, d, c.variety);
+    const db::Query query = seam.build(station.database, c.kind, d, c.variety);
+    const std::string& sql = query.sql;
+    // The variety is bound, as it was chosen.
+    EXPECT_EQ(query.params, c.variety ? db::Params{*c.variety} : db::Params{});
     if (older()) {
       EXPECT_EQ(sql, older_select + c.older);
     } else {
       // The newer build's probes find 卸车费 and sum 粮食价款.
-      EXPECT_EQ(sql, payments::purchase_report_sql(station.database, c.kind, d, c.variety));
+      EXPECT_EQ(query, payments::purchase_report_query(station.database, c.kind, d, c.variety));
       EXPECT_NE(sql.find("Sum(a.卸车费) as 卸车费"), std::string::npos);
       EXPECT_NE(sql.find("Sum(a.粮食价款) as 粮食价款"), std::string::npos);
     }

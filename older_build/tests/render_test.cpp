@@ -48,9 +48,11 @@ TEST_P(OutboundPageRenderTest, TheOlderOutboundStatisticsPage) {
             {"CK00" + std::to_string(i), i % 2 ? "东风米业" : "北坡粮贸", i < 4 ? "玉米" : "大豆", at(3, 5, 8 + i),
              10000.0 + i, (10000.0 + i) * 2.1, "黑A" + std::to_string(i)});
   report::Report r;
-  ASSERT_TRUE(r.load(path("表格/出库统计报表.grf"))) << r.load_error();
-  r.set_connection(station.report_connection_string());
-  r.set_sql("select * from 检斤出库单 where 检斤状态=2 order by 品名, id");
+  station.route_report(r);
+  report::Request statistics;
+  statistics.template_path = path("表格/出库统计报表.grf");
+  statistics.detail = db::Query("select * from 检斤出库单 where 检斤状态=2 order by 品名, id");
+  ASSERT_TRUE(r.apply(statistics)) << r.load_error();
   r.set_parameter("单位名称", kUnitName);
   r.set_parameter("名头", "当日出库统计表");
   r.set_parameter("报表说明", "2024-3-5当日报表");

@@ -45,7 +45,7 @@ TEST(OlderVariants, FillEachSeamWithTheOlderBehaviour) {
   EXPECT_EQ(target_of(older.get<tickets::ImpurityDeductionVariant>().propose),
             reinterpret_cast<const void*>(&older_build::impurity_without_yard_deduction));
   EXPECT_EQ(target_of(older.get<payments::PurchaseReportQuery>().build),
-            reinterpret_cast<const void*>(&older_build::fixed_purchase_report_sql));
+            reinterpret_cast<const void*>(&older_build::fixed_purchase_report_query));
   EXPECT_FALSE(older.get<formulas::VarietyPageVariant>().report_missing_template);
   const auto& lookup = older.get<tickets::SellerLookupVariant>();
   EXPECT_EQ(lookup.item_detail, tickets::SellerItemDetail::IdNumber);

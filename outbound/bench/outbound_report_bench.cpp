@@ -209,10 +209,10 @@ BENCHMARK(BM_AllTickets)->Arg(kTickets)->Unit(benchmark::kMillisecond)->Iteratio
 // A ticket's detail with its earlier state: the window made and drawn.
 void BM_TicketDetail(benchmark::State& state) {
   BenchStation s;
-  outbound::outbound_report_group(s.station).detail_outbound_no = "CK050006";  // edited once
+  const std::string edited_once = "CK050006";
   std::vector<std::string> texts;
   for (auto _ : state) {
-    outbound::OutboundTicketDetailWindow d(s.station);
+    outbound::OutboundTicketDetailWindow d(s.station, edited_once);
     d.show();
     d.repaint();
     texts = d.查询显示器1->data().header.page_texts(0);

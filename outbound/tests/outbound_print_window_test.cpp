@@ -53,6 +53,7 @@ TEST_F(OutboundPrintTest, TheShippedTemplatePrintsEveryFieldOfTheTicket) {
     EXPECT_EQ(w.按钮_取消打印票据->text().toStdString(), "取消");
     EXPECT_NE(w.findChild<report::EventControl*>("报表事件1"), nullptr);
     EXPECT_EQ(w.outbound_template_name, "出库单1.grf");
+    EXPECT_EQ(w.request().ticket_no, "CK00001");
     EXPECT_EQ(w.打印显示器1->page_count(), 1);
     EXPECT_EQ(QApplication::focusWidget(), w.按钮_打印票据);
     // Left and Right move between the buttons; Enter on 打印 prints once and
@@ -65,9 +66,8 @@ TEST_F(OutboundPrintTest, TheShippedTemplatePrintsEveryFieldOfTheTicket) {
     EXPECT_FALSE(w.isVisible());
   });
   QWidget opener;
-  outbound::print_outbound_ticket(station, "CK00001", &opener);
+  outbound::print_outbound_ticket(station, {"CK00001"}, &opener);
   EXPECT_TRUE(shown);
-  EXPECT_EQ(outbound::outbound_group(station).print_outbound_no, "CK00001");
 
   const std::vector<std::string> lines = printed();
   EXPECT_EQ(report_test::pdf_page_count(pdf()), 1);
@@ -88,7 +88,7 @@ TEST_F(OutboundPrintTest, TheShippedTemplatePrintsEveryFieldOfTheTicket) {
 TEST_F(OutboundPrintTest, ATicketWeighedOnTheScaleHasNoRemark) {
   complete_ticket("CK00001", "黑A12345");
   expect_print();
-  outbound::print_outbound_ticket(station, "CK00001", nullptr);
+  outbound::print_outbound_ticket(station, {"CK00001"}, nullptr);
   EXPECT_EQ(line_of(printed(), "金额"), "金额 24690.00 备注");
 }
 
@@ -109,7 +109,7 @@ TEST_F(OutboundPrintTest, APrinterTakesTheJobUnderTheTicketsNumberOrTheWindowSay
     EXPECT_FALSE(w.isVisible()) << "printed this time";
   });
   dialogs.expect_message("打印失败：打印机 station-test 不接受打印任务").title("").icon(ui::Icon::Warning);
-  outbound::print_outbound_ticket(station, "CK00001", nullptr);
+  outbound::print_outbound_ticket(station, {"CK00001"}, nullptr);
   const std::vector<fake_print::Job> jobs = service.jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].name, "CK00001") << "the queue shows the ticket, not the template's path";
@@ -122,14 +122,14 @@ TEST_F(OutboundPrintTest, CancelClosesTheWindowWithoutPrinting) {
     press(w.按钮_取消打印票据, Qt::Key_Return);
     EXPECT_FALSE(w.isVisible());
   });
-  outbound::print_outbound_ticket(station, "CK00001", nullptr);
+  outbound::print_outbound_ticket(station, {"CK00001"}, nullptr);
   dialogs.expect_window<OutboundTicketPrintWindow>([&](OutboundTicketPrintWindow& w) { click(w.按钮_取消打印票据); });
-  outbound::print_outbound_ticket(station, "CK00001", nullptr);
+  outbound::print_outbound_ticket(station, {"CK00001"}, nullptr);
   dialogs.expect_window<OutboundTicketPrintWindow>([&](OutboundTicketPrintWindow& w) {
     press(w.按钮_打印票据, Qt::Key_Escape);  // Esc is 取消, whichever button has the focus
     EXPECT_FALSE(w.isVisible());
   });
-  outbound::print_outbound_ticket(station, "CK00001", nullptr);
+  outbound::print_outbound_ticket(station, {"CK00001"}, nullptr);
   EXPECT_FALSE(fs::exists(pdf()));
 }
 
@@ -160,7 +160,7 @@ TEST_F(OutboundPrintTest, NoUsableChoiceMeansNoPrint) {
     SCOPED_TRACE(c.what);
     c.arrange();
     dialogs.expect_message(c.message).title("").icon(ui::Icon::None);
-    outbound::print_outbound_ticket(station, "CK00001", nullptr);
+    outbound::print_outbound_ticket(station, {"CK00001"}, nullptr);
     EXPECT_FALSE(fs::exists(pdf()));
   }
 }
@@ -190,7 +190,7 @@ TEST_F(OutboundPrintTest, TheSettingListsTheTemplatesAndTheChoiceIsWhatPrints) {
   EXPECT_EQ(ini::read_key(path("票据/config.ini"), "当前出库单", "file"), "出库单B.GRF");
 
   expect_print();
-  outbound::print_outbound_ticket(station, "CK00001", nullptr);
+  outbound::print_outbound_ticket(station, {"CK00001"}, nullptr);
   EXPECT_EQ(printed(), (std::vector<std::string>{"模板乙", "单号 CK00001 车号 黑A12345"}));
 }
 
@@ -213,11 +213,12 @@ TEST_F(OutboundPrintTest, AStoredNameNotListedShowsAsNoChoiceAndAFailedWriteSays
   EXPECT_TRUE(dialogs.prompts().empty());
 }
 
-TEST_F(OutboundPrintTest, ANumberWithAQuoteStaysALiteral) {
-  EXPECT_EQ(outbound::outbound_ticket_report_query("CK'1"), "SELECT * FROM 检斤出库单 WHERE 单号 = 'CK''1' ORDER BY id");
+TEST_F(OutboundPrintTest, ANumberWithAQuoteIsBoundAsItIs) {
+  EXPECT_EQ(outbound::outbound_ticket_report_query("CK'1"),
+            db::Query("SELECT * FROM 检斤出库单 WHERE 单号 = ? ORDER BY id", {"CK'1"}));
   pending_ticket("CK'1", "黑A12345");
   expect_print();
-  outbound::print_outbound_ticket(station, "CK'1", nullptr);
+  outbound::print_outbound_ticket(station, {"CK'1"}, nullptr);
   EXPECT_EQ(line_of(printed(), "单号"), "单号：CK'1 日期：2024年3月5日 8:00:00 重量：公斤 单价：元/公斤 金额：元");
 }
 

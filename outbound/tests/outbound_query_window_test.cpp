@@ -69,12 +69,14 @@ class OutboundQueryTest : public outbound_test::OutboundReportTest {
     return out;
   }
   // Why the report engine refuses this SQL, as the windows tell it.
-  std::string engine_reason(const std::string& sql) {
+  std::string engine_reason(const db::Query& query) {
     report::Report probe;
-    probe.set_connection(station.report_connection_string());
-    probe.set_sql(sql);
+    station.route_report(probe);
+    report::Request rows;
+    rows.detail = query;
+    probe.apply(rows);
     probe.make_document();
-    EXPECT_NE(probe.query_error(), "") << sql;
+    EXPECT_NE(probe.query_error(), "") << query.sql;
     return probe.query_error();
   }
 
@@ -111,8 +113,8 @@ TEST_F(OutboundQueryTest, OpensWithAnEmptyListTheDatesOffAndTheNineColumnsHidden
   EXPECT_FALSE(w.编辑框1->isVisible());
   // The list is empty (SQL ""), the columns are there, the nine hidden.
   EXPECT_EQ(w.显示器->row_count(), 0);
-  EXPECT_EQ(report().sql(), "");
-  EXPECT_EQ(report().connection(), station.report_connection_string());
+  EXPECT_EQ(report().query().sql, "");
+  EXPECT_EQ(report().data_source(), station.report_source()) << "it reads through the report connection";
   EXPECT_EQ(report().query_error(), "");
   EXPECT_EQ(report().detail().columns.front().name, "单号");
   EXPECT_EQ(report().detail().columns.size(), 27u);
@@ -205,7 +207,7 @@ TEST_F(OutboundQueryTest, EachFilterListsItsTicketsInTicketOrderWithItsDescripti
   click(w.按钮_所有票据);
   EXPECT_EQ(keys(w.显示器), (std::vector<std::string>{"CK00001", "CK00002", "CK00003", "CK00004", "CK00005", "CK00006"}));
   EXPECT_EQ(description(w), "全部单据");
-  EXPECT_EQ(report().sql(), "select * from 检斤出库单 order by id");
+  EXPECT_EQ(report().query().sql, "select * from 检斤出库单 order by id");
   // A row as shown: a pending ticket has no gross, net or amount.
   EXPECT_EQ(w.显示器->row_texts(2), (std::vector<std::string>{"CK00003", "JH0001", "东风面粉厂", "玉米",
                                                              "2024-03-05 12:00", "15000", "", "", "2.5000", "",
@@ -318,7 +320,7 @@ TEST_F(OutboundQueryTest, TheDetailShowsTheTicketAndItsEarlierStatesInTheirOrder
     EXPECT_EQ(d.parentWidget(), &w);
     EXPECT_TRUE(d.isModal());
     EXPECT_EQ(d.查询显示器1->geometry(), QRect(0, 0, 729, 527));
-    EXPECT_EQ(outbound::outbound_report_group(station).detail_outbound_no, "CK00004");
+    EXPECT_EQ(d.number(), "CK00004");
     const DetailTexts texts = detail_texts(d);
     EXPECT_EQ(texts.ticket,
               (std::vector<std::string>{"出库单 CK00004", "单号：CK00004", "日期：2024-03-05 23:59:59",
@@ -391,8 +393,7 @@ TEST_F(OutboundQueryTest, ADoubleClickOrDetailWithoutARowOpensNothing) {
   ASSERT_EQ(w.显示器->row_count(), 0);
   double_click_row(w.显示器, 0);
   click(w.按钮详细信息);
-  EXPECT_TRUE(dialogs.prompts().empty());
-  EXPECT_EQ(outbound::outbound_report_group(station).detail_outbound_no, "");
+  EXPECT_TRUE(dialogs.prompts().empty()) << "no detail window";
 }
 
 TEST_F(OutboundQueryTest, AFailingQueryIsToldAndLeavesTheListEmpty) {
@@ -407,7 +408,7 @@ TEST_F(OutboundQueryTest, AFailingQueryIsToldAndLeavesTheListEmpty) {
   EXPECT_NE(why.find("检斤出库单"), std::string::npos) << why;
   dialogs.expect_message("查询失败：" + why).title("").icon(ui::Icon::Critical).buttons(ui::Buttons::Ok);
   click(w.按钮_查询);
-  EXPECT_EQ(report().sql(), filtered);
+  EXPECT_EQ(report().query().sql, filtered);
   EXPECT_EQ(w.显示器->row_count(), 0);
   EXPECT_EQ(hidden_columns(), kHidden);
   dialogs.expect_message("查询失败：" + engine_reason(outbound::all_outbound_tickets_sql()))

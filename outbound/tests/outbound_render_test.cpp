@@ -150,7 +150,7 @@ TEST_F(OutboundRenderTest, PrintedOutboundTicket) {
     drawn = true;
     click(w.按钮_取消打印票据);
   });
-  outbound::print_outbound_ticket(station, "CK00042", nullptr);
+  outbound::print_outbound_ticket(station, {"CK00042"}, nullptr);
   EXPECT_TRUE(drawn);
 }
 

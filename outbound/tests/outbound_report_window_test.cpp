@@ -94,7 +94,7 @@ TEST_F(OutboundStatisticsTest, OpensInDayModeWithAnEmptyReport) {
   EXPECT_EQ(w.按钮打印报表->text(), "打印报表");
   // Loaded and connected, not started.
   EXPECT_TRUE(report().is_loaded());
-  EXPECT_EQ(report().connection(), station.report_connection_string());
+  EXPECT_EQ(report().data_source(), station.report_source()) << "it reads through the report connection";
   EXPECT_EQ(w.查询显示器1->report(), &report());
   EXPECT_EQ(w.查询显示器1->row_count(), 0);
   EXPECT_TRUE(header(w.查询显示器1).empty());
@@ -190,7 +190,7 @@ TEST_F(OutboundStatisticsTest, SwitchingTheModeEmptiesTheReportAndKeepsTheDates)
   click(w.超级按钮汇总);
   EXPECT_EQ(w.mode_button(), w.超级按钮汇总);
   EXPECT_EQ(records(w.查询显示器1), 0);
-  EXPECT_EQ(report().sql(), "");
+  EXPECT_EQ(report().query().sql, "");
   EXPECT_EQ(w.超级按钮当日->height(), low);
   EXPECT_EQ(w.超级按钮汇总->height(), low + 1);
   EXPECT_EQ(w.外形框边框->x(), w.超级按钮汇总->x() - 1);
@@ -263,8 +263,10 @@ TEST_F(OutboundStatisticsTest, AFailingQueryIsToldAndLeavesTheReportEmpty) {
   outbound::StatisticsRequest request;
   request.end_date = QDate(2024, 3, 5);
   report::Report probe;
-  probe.set_connection(station.report_connection_string());
-  probe.set_sql(outbound::statistics_query(request).sql);
+  station.route_report(probe);
+  report::Request statistics;
+  statistics.detail = db::Query(outbound::statistics_query(request).sql);
+  probe.apply(statistics);
   probe.make_document();
   ASSERT_NE(probe.query_error(), "");
   dialogs.expect_message("查询失败：" + probe.query_error()).title("").icon(ui::Icon::Critical).buttons(ui::Buttons::Ok);
@@ -282,7 +284,7 @@ TEST_F(OutboundStatisticsTest, TheOlderBuildsSeams) {
         auto* box = new ui::CheckBox("分组统计：", &w);
         box->setObjectName("选择框分组");
         box->setGeometry(376, 11, 80, 24);
-        QObject::connect(w.按钮生成报表, &QPushButton::clicked, &w, [&] { seen_sql.push_back(w.report().sql()); });
+        QObject::connect(w.按钮生成报表, &QPushButton::clicked, &w, [&] { seen_sql.push_back(w.report().query().sql); });
       },
       false});
   station.variants.set(outbound::StatisticsGeneration{[&](const outbound::StatisticsRequest& r) {

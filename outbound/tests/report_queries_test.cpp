@@ -1,6 +1,6 @@
 // The outbound query's filter and the outbound statistics query as texts:
-// each date case, each item and relation, quoted values, and the three
-// modes with their parameter texts.
+// each date case, each item and relation, bound values, and the three modes
+// with their parameter texts.
 #include "outbound/report_queries.h"
 
 #include <gtest/gtest.h>
@@ -80,47 +80,52 @@ TEST(OutboundFilter, EveryColumnItemWithEveryRelation) {
       const OutboundFilterQuery q = outbound::outbound_filter_query(f);
       const std::string& column = columns[static_cast<std::size_t>(kind - 1)];
       const std::string& sign = signs[static_cast<std::size_t>(relation)];
-      EXPECT_EQ(q.conditions, (std::vector<std::string>{" datediff('d',日期,#2024-3-5#)=0", column + sign + "'CK00012'"}))
+      EXPECT_EQ(q.conditions, (std::vector<std::string>{" datediff('d',日期,#2024-3-5#)=0", column + sign + "?"}))
           << kind << " " << relation;
+      EXPECT_EQ(q.params, db::Params{"CK00012"}) << kind << " " << relation;
       EXPECT_EQ(q.description, "2024年3月5日 " + column + sign + "CK00012") << kind << " " << relation;
     }
   }
 }
 
-TEST(OutboundFilter, TypedValuesStayInsideTheirLiteral) {
+TEST(OutboundFilter, TypedValuesAreBoundAsTyped) {
   struct ValueCase {
     const char* value;
-    const char* condition;
     const char* description;
   };
   const std::vector<ValueCase> cases = {
-      {"O'Neil", "收货单位='O''Neil'", " 收货单位=O'Neil"},
-      {"x' or '1'='1", "收货单位='x'' or ''1''=''1'", " 收货单位=x' or '1'='1"},
-      {"''", "收货单位=''''''", " 收货单位=''"},
-      {"", "收货单位=''", " 收货单位="},
-      {"#2024-3-5# ? * true", "收货单位='#2024-3-5# ? * true'", " 收货单位=#2024-3-5# ? * true"},
+      {"O'Neil", " 收货单位=O'Neil"},
+      {"x' or '1'='1", " 收货单位=x' or '1'='1"},
+      {"''", " 收货单位=''"},
+      {"", " 收货单位="},
+      {"#2024-3-5# ? * true", " 收货单位=#2024-3-5# ? * true"},
   };
   for (const ValueCase& c : cases) {
     OutboundFilter f = dates(false, false, 5);
     f.value = c.value;
     const OutboundFilterQuery q = outbound::outbound_filter_query(f);
-    EXPECT_EQ(q.conditions, (std::vector<std::string>{c.condition})) << c.value;
-    EXPECT_EQ(q.sql, std::string("select * from 检斤出库单 where ") + c.condition + " order by id") << c.value;
+    EXPECT_EQ(q.conditions, (std::vector<std::string>{"收货单位=?"})) << c.value;
+    EXPECT_EQ(q.sql, "select * from 检斤出库单 where 收货单位=? order by id") << c.value;
+    EXPECT_EQ(q.params, db::Params{c.value}) << c.value;
     EXPECT_EQ(q.description, c.description) << c.value;
   }
   // A relation outside the list compares for equality.
   OutboundFilter f = dates(false, false, 1);
   f.comparison = 7;
   f.value = "CK1";
-  EXPECT_EQ(outbound::outbound_filter_query(f).conditions, (std::vector<std::string>{"单号='CK1'"}));
+  EXPECT_EQ(outbound::outbound_filter_query(f).conditions, (std::vector<std::string>{"单号=?"}));
+  // A fixed condition binds nothing.
+  EXPECT_TRUE(outbound::outbound_filter_query(dates(true, true, outbound::kPendingFilter)).params.empty());
 }
 
-TEST(OutboundDetail, TheTicketAndItsHistoryByAQuotedNumber) {
+TEST(OutboundDetail, TheTicketAndItsHistoryByABoundNumber) {
   EXPECT_EQ(outbound::all_outbound_tickets_sql(), "select * from 检斤出库单 order by id");
-  EXPECT_EQ(outbound::outbound_ticket_sql("CK00001"), "select * from 检斤出库单 where 单号='CK00001' order by id");
-  EXPECT_EQ(outbound::outbound_history_sql("CK00001"), "select * from 已改出库单 where 单号='CK00001' order by ID");
-  EXPECT_EQ(outbound::outbound_ticket_sql("C'K"), "select * from 检斤出库单 where 单号='C''K' order by id");
-  EXPECT_EQ(outbound::outbound_history_sql("C'K"), "select * from 已改出库单 where 单号='C''K' order by ID");
+  EXPECT_EQ(outbound::outbound_ticket_sql("CK00001"),
+            db::Query("select * from 检斤出库单 where 单号=? order by id", {"CK00001"}));
+  EXPECT_EQ(outbound::outbound_history_sql("CK00001"),
+            db::Query("select * from 已改出库单 where 单号=? order by ID", {"CK00001"}));
+  EXPECT_EQ(outbound::outbound_ticket_sql("C'K").params, db::Params{"C'K"});
+  EXPECT_EQ(outbound::outbound_history_sql("C'K").params, db::Params{"C'K"});
 }
 
 struct StatisticsCase {

@@ -4,7 +4,7 @@
 
 namespace outbound {
 
-OutboundGroup::OutboundGroup(shell::Station& station) { station.route_report_dialogs(outbound_print_report); }
+OutboundGroup::OutboundGroup(shell::Station& station) { station.route_report(outbound_print_report); }
 
 OutboundGroup& outbound_group(shell::Station& station) { return station.group<OutboundGroup>(); }
 

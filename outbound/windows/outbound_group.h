@@ -1,7 +1,6 @@
 // What the outbound windows keep for the run on the Station: the plan cache
 // and the vehicle cache, which the weighing and modification windows load
-// and search, and the outbound ticket print's report object with the number
-// of the ticket it prints. The record windows never reload the caches: a
+// and search, and the outbound ticket print's report object. The record windows never reload the caches: a
 // plan or vehicle entered there reaches the weighing window when that window
 // opens again.
 #pragma once
@@ -26,8 +25,6 @@ struct OutboundGroup {
   VehicleCache vehicle_cache;
 
   report::Report outbound_print_report;
-  // 单号 of the ticket the print window prints.
-  std::string print_outbound_no;
 };
 
 // The station's outbound group.

@@ -5,13 +5,12 @@
 #pragma once
 
 #include "platform/report/display_viewer.h"
-#include "platform/report/report.h"
 #include "platform/ui/controls.h"
-#include "shell/windows/station_window.h"
+#include "shell/windows/report_query_window.h"
 
 namespace outbound {
 
-class OutboundQueryWindow : public shell::StationWindow {
+class OutboundQueryWindow : public shell::ReportQueryWindow {
   Q_OBJECT
  public:
   static constexpr int kWidth = 920;
@@ -21,35 +20,24 @@ class OutboundQueryWindow : public shell::StationWindow {
                                                    "承运单位", "联系电话", "里程",     "运费"};
 
   explicit OutboundQueryWindow(shell::Station& station, QWidget* parent = nullptr);
-  ~OutboundQueryWindow() override;
 
-  // The buttons.
-  void run_filter();
-  void show_all_tickets();
-  void show_detail();
-  void show_column_dialog();
-
+  // Besides the filter row of every query window.
   ui::CheckBox* 选择框日期1;
-  ui::DateBox* 日期框1;
   ui::CheckBox* 选择框日期2;
-  ui::DateBox* 日期框2;
-  ui::ComboBox* 组合框1;
-  ui::ComboBox* 组合框2;
-  ui::EditBox* 编辑框1;
-  ui::Button* 按钮_查询;
-  ui::Button* 按钮_所有票据;
   ui::Button* 按钮详细信息;
   ui::Button* 按钮显示设置;
   report::DisplayViewer* 显示器;
 
- private:
-  void show_comparison();
-  // Refreshes the viewer, hides the columns and tells a failed query.
-  void refresh_list();
-  void hide_columns();
-  void tell_query_failure();
+ protected:
+  // 组合框2 and 编辑框1 for the items 1 to 8.
+  bool is_column_filter(int kind) const override;
+  void run_filter() override;
+  void show_all_tickets() override;
+  // The columns hidden after every start and refresh.
+  void list_shown() override;
 
-  report::Report& report_;
+ private:
+  void show_detail();
 };
 
 }  // namespace outbound

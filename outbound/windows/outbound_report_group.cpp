@@ -5,9 +5,9 @@
 namespace outbound {
 
 OutboundReportGroup::OutboundReportGroup(shell::Station& station) {
-  station.route_report_dialogs(outbound_query_report);
-  station.route_report_dialogs(outbound_detail_report);
-  station.route_report_dialogs(outbound_statistics_report);
+  station.route_report(outbound_query_report);
+  station.route_report(outbound_detail_report);
+  station.route_report(outbound_statistics_report);
 }
 
 OutboundReportGroup& outbound_report_group(shell::Station& station) { return station.group<OutboundReportGroup>(); }

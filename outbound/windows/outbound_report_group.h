@@ -1,9 +1,7 @@
 // What the outbound query, its ticket detail and the outbound statistics
 // keep for the run on the Station: their report objects (loaded with a
-// template each time their window opens) and the number the detail shows.
+// template each time their window opens).
 #pragma once
-
-#include <string>
 
 #include "platform/report/report.h"
 
@@ -19,7 +17,6 @@ struct OutboundReportGroup {
   report::Report outbound_query_report;       // 表格/出库查询.grf
   report::Report outbound_detail_report;      // 表格/出库详单.grf
   report::Report outbound_statistics_report;  // 表格/出库统计报表.grf
-  std::string detail_outbound_no;             // the 单号 the detail window shows
 };
 
 // The station's outbound report group.

@@ -4,6 +4,7 @@
 #include "outbound/windows/outbound_report_group.h"
 #include "platform/text/text.h"
 #include "shell/windows/main_window.h"
+#include "shell/windows/report_query_window.h"
 #include "shell/windows/station.h"
 
 namespace outbound {
@@ -39,8 +40,9 @@ OutboundReportWindow::OutboundReportWindow(shell::Station& station, QWidget* par
   选择框起始日期->setVisible(false);
   日期框2->setVisible(false);
 
-  report_.load(station.path("表格/出库统计报表.grf"));
-  report_.set_connection(station.report_connection_string());
+  report::Request opening;
+  opening.template_path = station.path("表格/出库统计报表.grf");
+  report_.apply(opening);
   report_.set_dialog_parent(this);
   查询显示器1->attach(&report_);  // not started: the viewer stays empty
 
@@ -77,7 +79,9 @@ void OutboundReportWindow::select_mode(ui::Button* button) {
   button->resize(button->width(), button->height() + 1);
   外形框边框->move(button->x() - 1, 外形框边框->y());
   if (station().variants.get<OutboundReportVariant>().mode_switch_empties_report) {
-    report_.set_sql("");
+    report::Request empty;
+    empty.detail = db::Query();
+    report_.apply(empty);
     查询显示器1->refresh();
   }
 }
@@ -91,13 +95,14 @@ void OutboundReportWindow::generate() {
   request.unit_name = station().own_unit_name;
   request.group_field = group_field;
   const StatisticsQuery query = station().variants.get<StatisticsGeneration>().build(request);
+  report::Request statistics;
+  statistics.detail = db::Query(query.sql);
   // Set whether the template has them or not (a missing one does nothing).
-  for (const auto& [name, value] : query.parameters) report_.set_parameter(name, value);
-  report_.set_sql(query.sql);
+  statistics.parameters = query.parameters;
+  report_.apply(statistics);
   查询显示器1->start();
   查询显示器1->refresh();
-  // An empty report with no word would read as "no tickets".
-  if (!report_.query_error().empty()) message("查询失败：" + report_.query_error(), {}, ui::Icon::Critical);
+  shell::tell_query_failure(station(), report_, this);
 }
 
 void OutboundReportWindow::print_report() { report_.print_preview(true); }

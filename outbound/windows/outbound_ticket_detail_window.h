@@ -2,6 +2,8 @@
 // with its earlier states from 已改出库单, in a report display viewer.
 #pragma once
 
+#include <string>
+
 #include "platform/report/display_viewer.h"
 #include "platform/report/report.h"
 #include "shell/windows/station_window.h"
@@ -14,14 +16,18 @@ class OutboundTicketDetailWindow : public shell::StationWindow {
   static constexpr int kWidth = 729;
   static constexpr int kHeight = 527;
 
-  // Shows detail_outbound_no of the station's outbound report group.
-  explicit OutboundTicketDetailWindow(shell::Station& station, QWidget* parent = nullptr);
+  // Shows the ticket of that 单号.
+  OutboundTicketDetailWindow(shell::Station& station, const std::string& number, QWidget* parent = nullptr);
   ~OutboundTicketDetailWindow() override;
+
+  // The 单号 shown.
+  const std::string& number() const { return number_; }
 
   report::DisplayViewer* 查询显示器1;
 
  private:
   report::Report& report_;
+  std::string number_;
 };
 
 }  // namespace outbound

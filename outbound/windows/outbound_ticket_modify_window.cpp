@@ -327,7 +327,7 @@ void OutboundTicketModifyWindow::save() {
   }
   loaded_->row.net = whole_kilograms(text::text_to_number(f.net));
   outbound_modify_old_quantity = loaded_->row.net;
-  print_outbound_ticket(station(), loaded_->number, this);
+  print_outbound_ticket(station(), {loaded_->number}, this);
 }
 
 // ---- deleting -------------------------------------------------------------------------------

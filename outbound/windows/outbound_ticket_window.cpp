@@ -627,7 +627,7 @@ void OutboundTicketWindow::save_gross() {
   const std::string number = 标签出库单号->text().toStdString();
   switch (store::save_gross(station().database, loaded_ticket_id, form_of(*this), outbound_manual_mode)) {
     case store::TicketSave::kSaved:
-      print_outbound_ticket(station(), number, this);
+      print_outbound_ticket(station(), {number}, this);
       clear_form();
       return;
     case store::TicketSave::kBeginFailed:

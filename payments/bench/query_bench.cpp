@@ -190,11 +190,11 @@ BENCHMARK(BM_DailyReport2000Tickets)->Unit(benchmark::kMillisecond);
 class Fixed : public report::DataSource {
  public:
   explicit Fixed(std::shared_ptr<const report::Table> t) : t_(std::move(t)) {}
-  bool fetch(const std::string&, const std::string&, report::Table* out) override {
+  bool fetch(const db::Query&, report::Table* out) override {
     *out = *t_;
     return true;
   }
-  std::shared_ptr<const report::Table> fetch_shared(const std::string&, const std::string&, std::string*) override {
+  std::shared_ptr<const report::Table> fetch_shared(const db::Query&, std::string*) override {
     return t_;
   }
 
@@ -239,7 +239,9 @@ void column_totals(benchmark::State& state, bool from_the_file) {
     w.按钮_查询->click();
   } else {
     r.set_data_source(std::make_shared<Fixed>(memory_rows(100000)));
-    r.set_sql("select * from 查询_收购数据");
+    report::Request all;
+    all.detail = db::Query("select * from 查询_收购数据");
+    r.apply(all);
     w.查询显示器1->refresh();
   }
   for (auto _ : state) {
@@ -267,7 +269,8 @@ void column_totals(benchmark::State& state, bool from_the_file) {
   if (!r.query_error().empty() || rows != 100000 + 1 || totals != 3 || s.dialogs.messages) {
     state.SkipWithError(("not the rows with their totals: " + r.query_error()).c_str());
   }
-  r.set_data_source(nullptr);
+  // Back to the station's report connection.
+  s.station.route_report(r);
 }
 
 void BM_ColumnTotals100000RowsInMemory(benchmark::State& state) { column_totals(state, false); }

@@ -1,7 +1,7 @@
 // The payment statements on a real data file: voucher numbers, the view and
 // the records listing (both ways of reading it), the voucher store with its
 // refusals and failures, the deletion arithmetic, the ticket search and the
-// SQL texts handed to the reports.
+// queries handed to the reports.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -477,16 +477,20 @@ TEST_F(PaymentsTest, AFilterOutsideTheListsListsNothing) {
   EXPECT_FALSE(count_payment_records(station.database, {"备注", "等于", "x"}));
   EXPECT_FALSE(count_payment_records(station.database, {"收款人", "像", "x"}));
   EXPECT_FALSE(payment_page_records(station.database, {"1=1 or 收款人", "等于", "x"}, 1));
-  EXPECT_EQ(records_print_sql({"1=1 or 收款人", "等于", "x"}), "select * from 付款 where 1=0");
+  EXPECT_EQ(records_print_query({"1=1 or 收款人", "等于", "x"}), db::Query("select * from 付款 where 1=0"));
 }
 
-TEST_F(PaymentsTest, PrintStatementsQuoteTheTypedText) {
+TEST_F(PaymentsTest, PrintQueriesBindTheTypedTextAndTheFilterShowsItQuoted) {
   EXPECT_EQ(filter_text({"收款人", "等于", "O'Brien"}), "收款人='O''Brien'");
   EXPECT_EQ(filter_text({}), "");
-  EXPECT_EQ(records_print_sql({"单号", "大于", "2024"}), "select * from 付款 where 单号>'2024' order by id");
-  EXPECT_EQ(records_print_sql({}), "select * from 付款 order by id");
-  EXPECT_EQ(voucher_lines_sql("20240305'1"), "select * from 付款明细 where 付款单号='20240305''1' order by ID");
-  EXPECT_EQ(voucher_header_sql("20240305001"), "select * from 付款单 where 单号='20240305001' order by ID");
+  EXPECT_EQ(records_print_query({"单号", "大于", "2024"}), db::Query("select * from 付款 where 单号>? order by id", {"2024"}));
+  EXPECT_EQ(records_print_query({"收款人", "等于", "O'Brien"}),
+            db::Query("select * from 付款 where 收款人=? order by id", {"O'Brien"}));
+  EXPECT_EQ(records_print_query({}), db::Query("select * from 付款 order by id"));
+  EXPECT_EQ(voucher_lines_query("20240305'1"),
+            db::Query("select * from 付款明细 where 付款单号=? order by ID", {"20240305'1"}));
+  EXPECT_EQ(voucher_header_query("20240305001"),
+            db::Query("select * from 付款单 where 单号=? order by ID", {"20240305001"}));
 }
 
 TEST_F(PaymentsTest, TicketPaymentsQueryByField) {
@@ -496,22 +500,25 @@ TEST_F(PaymentsTest, TicketPaymentsQueryByField) {
     const char* relation;
     const char* value;
     std::string sql;
+    db::Params params;
     std::string parameter;
   } cases[] = {
-      {"姓名", "等于", "王五", base + "where 姓名 = '王五'", "姓名=\"王五\""},
-      {"姓名", "不等于", "O'Brien", base + "where 姓名 <> 'O''Brien'", "姓名<>\"O'Brien\""},
-      {"余额", "大于", "12.5", base + "where 余额 > 12.5", "余额>12.5"},
-      {"余额", "小于", "abc", base + "where 余额 < 0", "余额<abc"},
-      {"品名", "等于", "", base + "where 品名 = ''", "品名=\"\""},
+      {"姓名", "等于", "王五", base + "where 姓名 = ?", {"王五"}, "姓名=\"王五\""},
+      {"姓名", "不等于", "O'Brien", base + "where 姓名 <> ?", {"O'Brien"}, "姓名<>\"O'Brien\""},
+      {"余额", "大于", "12.5", base + "where 余额 > ?", {12.5}, "余额>12.5"},
+      {"余额", "小于", "abc", base + "where 余额 < ?", {0.0}, "余额<abc"},
+      {"品名", "等于", "", base + "where 品名 = ?", {""}, "品名=\"\""},
   };
   for (const auto& c : cases) {
     const TicketPaymentsQuery q = ticket_payments_query(c.field, c.relation, c.value);
     EXPECT_EQ(q.sql, c.sql);
+    EXPECT_EQ(q.params, c.params) << c.value;
     EXPECT_EQ(q.parameter1, c.parameter);
     // Each runs on the file.
-    EXPECT_TRUE(db::Recordset(station.database, q.sql).ok()) << q.sql;
+    EXPECT_TRUE(db::Recordset(station.database, q.sql, q.params).ok()) << q.sql;
   }
   EXPECT_EQ(ticket_payments_query("1;drop", "等于", "x").sql, base);
+  EXPECT_TRUE(ticket_payments_query("1;drop", "等于", "x").params.empty());
 }
 
 // ---- the ticket search ------------------------------------------------------------------

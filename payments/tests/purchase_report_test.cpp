@@ -43,28 +43,30 @@ TEST_F(PurchaseReportSql, AFreshFileHasGradeAndMoistureButNoUnloadingFee) {
   EXPECT_FALSE(payments::purchase_query_has_column(db_, "卸车费"));
   const QDate d(2024, 3, 5);
   const std::string select = std::string("SELECT count(*) as zs,a.品名 ,a.等级,a.水分") + kSums;
-  EXPECT_EQ(payments::purchase_report_sql(db_, PurchaseReportKind::Daily, d, std::nullopt),
-            select + " where datediff('d',a.日期,#2024-3-5#)=0 and 皮检完成=TRUE  GROUP BY a.品名,a.等级,a.水分");
-  EXPECT_EQ(payments::purchase_report_sql(db_, PurchaseReportKind::Daily, d, std::string("玉米")),
-            select + " where a.品名='玉米' and datediff('d',a.日期,#2024-3-5#)=0 and 皮检完成=TRUE GROUP BY "
-                     "a.品名,a.等级,a.水分");
-  EXPECT_EQ(payments::purchase_report_sql(db_, PurchaseReportKind::Summary, d, std::nullopt),
-            select + " where datediff('d',a.日期,#2024-3-5#)>=0 and 皮检完成=TRUE GROUP BY a.品名,a.等级,a.水分");
-  EXPECT_EQ(payments::purchase_report_sql(db_, PurchaseReportKind::Summary, d, std::string("农'家")),
-            select + " where a.品名='农''家' and datediff('d',a.日期,#2024-3-5#)>=0 and 皮检完成=TRUE  GROUP BY "
-                     "a.品名,a.等级,a.水分");
+  EXPECT_EQ(payments::purchase_report_query(db_, PurchaseReportKind::Daily, d, std::nullopt),
+            db::Query(select + " where datediff('d',a.日期,#2024-3-5#)=0 and 皮检完成=TRUE  GROUP BY a.品名,a.等级,a.水分"));
+  EXPECT_EQ(payments::purchase_report_query(db_, PurchaseReportKind::Daily, d, std::string("玉米")),
+            db::Query(select + " where a.品名=? and datediff('d',a.日期,#2024-3-5#)=0 and 皮检完成=TRUE GROUP BY "
+                               "a.品名,a.等级,a.水分",
+                      {"玉米"}));
+  EXPECT_EQ(payments::purchase_report_query(db_, PurchaseReportKind::Summary, d, std::nullopt),
+            db::Query(select + " where datediff('d',a.日期,#2024-3-5#)>=0 and 皮检完成=TRUE GROUP BY a.品名,a.等级,a.水分"));
+  EXPECT_EQ(payments::purchase_report_query(db_, PurchaseReportKind::Summary, d, std::string("农'家")),
+            db::Query(select + " where a.品名=? and datediff('d',a.日期,#2024-3-5#)>=0 and 皮检完成=TRUE  GROUP BY "
+                               "a.品名,a.等级,a.水分",
+                      {"农'家"}));
 }
 
 TEST_F(PurchaseReportSql, TheProbesFollowTheStoredQuerysColumns) {
   ASSERT_TRUE(db_.execute("INSERT INTO 参数名表 (参数编号, 参数名, 输入, 基本) VALUES ('21', '卸车费', 0, 0)"));
   const QDate d(2024, 12, 31);
-  EXPECT_EQ(payments::purchase_report_sql(db_, PurchaseReportKind::Daily, d, std::nullopt),
+  EXPECT_EQ(payments::purchase_report_query(db_, PurchaseReportKind::Daily, d, std::nullopt).sql,
             std::string("SELECT count(*) as zs,a.品名 ,a.等级,a.水分,Sum(a.卸车费) as 卸车费") + kSums +
                 " where datediff('d',a.日期,#2024-12-31#)=0 and 皮检完成=TRUE  GROUP BY a.品名,a.等级,a.水分");
   // No grade and no moisture: one row per variety.
   ASSERT_TRUE(db_.execute("DELETE FROM 收购数据扩展表 WHERE 参数名 IN ('等级', '水分')"));
   EXPECT_FALSE(payments::purchase_query_has_column(db_, "等级"));
-  EXPECT_EQ(payments::purchase_report_sql(db_, PurchaseReportKind::Summary, d, std::nullopt),
+  EXPECT_EQ(payments::purchase_report_query(db_, PurchaseReportKind::Summary, d, std::nullopt).sql,
             std::string("SELECT count(*) as zs,a.品名 ,Sum(a.卸车费) as 卸车费") + kSums +
                 " where datediff('d',a.日期,#2024-12-31#)>=0 and 皮检完成=TRUE GROUP BY a.品名");
 }

@@ -74,14 +74,14 @@ TEST_F(QueryPageTest, ListsTicketsWithPaidAndDue) {
   EXPECT_EQ(w.组合框字段->text_utf8(), "姓名");
   EXPECT_EQ(w.组合框关系->text_utf8(), "等于");
   EXPECT_EQ(w.查询显示器付款记录->report(), &report());
-  EXPECT_EQ(report().connection(), station.report_connection_string());
+  EXPECT_EQ(report().data_source(), station.report_source()) << "it reads through the report connection";
   EXPECT_EQ(w.查询显示器付款记录->row_count(), 0) << "attached, not started";
 
   click(w.按钮_全部);
   ASSERT_EQ(shown().size(), 3u);
   EXPECT_EQ(shown()[0], (std::vector<std::string>{"J1", "2024年3月5日 8:30", "玉米", "王五", "黑A12345",
                                                   "6222021234567890", "100.50", "80.00", "20.50"}));
-  EXPECT_EQ(report().sql(), payments::kTicketPaymentsBase);
+  EXPECT_EQ(report().query().sql, payments::kTicketPaymentsBase);
   const std::vector<std::string> sums = totals();
   ASSERT_EQ(sums.size(), shown()[0].size()) << "the totals stand under their columns";
   EXPECT_EQ(sums[6], "180.50");
@@ -91,7 +91,7 @@ TEST_F(QueryPageTest, ListsTicketsWithPaidAndDue) {
   EXPECT_EQ(shown()[0][0], "J2");
   EXPECT_EQ(report().parameter("parameter1"), "姓名=\"O'Brien\"");
   filter("余额", "大于", "abc");
-  EXPECT_EQ(report().sql(), std::string(payments::kTicketPaymentsBase) + "where 余额 > 0");
+  EXPECT_EQ(report().query(), db::Query(std::string(payments::kTicketPaymentsBase) + "where 余额 > ?", {0.0}));
   EXPECT_EQ(report().parameter("parameter1"), "余额>abc");
   ASSERT_EQ(shown().size(), 2u);
   click(w.按钮_全部);

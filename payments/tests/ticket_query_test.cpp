@@ -1,4 +1,5 @@
-// The ticket query's SQL and captions, as the report engine is given them.
+// The ticket query's SQL with its bound values and captions, as the report
+// engine is given them.
 #include "payments/ticket_query.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ struct FilterCase {
   TicketFilter filter;
   const char* sql;
   const char* caption;
+  db::Params params = {};
 };
 
 TicketFilter filter(QDate from, QDate to, int kind, std::string parameter = {}, int comparison = 0,
@@ -42,18 +44,20 @@ TEST(TicketFilterQuery, EachKindGivesItsConditionAndCaption) {
        "2024年3月5日--2024年3月1日 全部票据"},
       {"no tare yet", filter(d1, d5, 1), " and 皮检完成=false", "2024年3月1日--2024年3月5日 未皮检结算票据"},
       {"modified", filter(d5, d5, 2), " and 修改标志=true", "2024年3月5日 修改过的票据"},
-      {"a text column", filter(d5, d5, 5, "姓名", 0, "张三"), " and 姓名='张三'", "2024年3月5日 姓名=张三"},
-      {"a quote in the text", filter(d5, d5, 5, "姓名", 0, "O'Neil'"), " and 姓名='O''Neil'''",
-       "2024年3月5日 姓名=O'Neil'"},
-      {"every comparison", filter(d5, d5, 3, "检质证号", 3, "J1"), " and 检质证号>='J1'", "2024年3月5日 检质证号>=J1"},
-      {"less", filter(d5, d5, 9, "屯", 2, "三屯"), " and 屯<'三屯'", "2024年3月5日 屯<三屯"},
-      {"the column by its index", filter(d5, d5, 7, "x' or 1=1 --", 1, "红"), " and 乡>'红'", "2024年3月5日 乡>红"},
-      {"a parameter as a number", filter(d5, d5, 10, "水分", 1, "14.5"), " and \"水分\">14.5",
-       "2024年3月5日 水分>14.5"},
-      {"a parameter, not a number", filter(d5, d5, 11, "杂质", 4, "abc"), " and \"杂质\"<=0", "2024年3月5日 杂质<=abc"},
-      {"a negative number", filter(d5, d5, 11, "杂质", 0, " -0.50 "), " and \"杂质\"=-0.5", "2024年3月5日 杂质= -0.50 "},
+      {"a text column", filter(d5, d5, 5, "姓名", 0, "张三"), " and 姓名=?", "2024年3月5日 姓名=张三", {"张三"}},
+      {"a quote in the text", filter(d5, d5, 5, "姓名", 0, "O'Neil'"), " and 姓名=?", "2024年3月5日 姓名=O'Neil'",
+       {"O'Neil'"}},
+      {"every comparison", filter(d5, d5, 3, "检质证号", 3, "J1"), " and 检质证号>=?", "2024年3月5日 检质证号>=J1", {"J1"}},
+      {"less", filter(d5, d5, 9, "屯", 2, "三屯"), " and 屯<?", "2024年3月5日 屯<三屯", {"三屯"}},
+      {"the column by its index", filter(d5, d5, 7, "x' or 1=1 --", 1, "红"), " and 乡>?", "2024年3月5日 乡>红", {"红"}},
+      {"a parameter as a number", filter(d5, d5, 10, "水分", 1, "14.5"), " and \"水分\">?", "2024年3月5日 水分>14.5",
+       {14.5}},
+      {"a parameter, not a number", filter(d5, d5, 11, "杂质", 4, "abc"), " and \"杂质\"<=?", "2024年3月5日 杂质<=abc",
+       {0.0}},
+      {"a negative number", filter(d5, d5, 11, "杂质", 0, " -0.50 "), " and \"杂质\"=?", "2024年3月5日 杂质= -0.50 ",
+       {-0.5}},
       {"a parameter name that is no plain name", filter(d5, d5, 12, "容\"重\" or 1=1", 0, "7"),
-       " and \"容\"\"重\"\" or 1=1\"=7", "2024年3月5日 容\"重\" or 1=1=7"},
+       " and \"容\"\"重\"\" or 1=1\"=?", "2024年3月5日 容\"重\" or 1=1=7", {7.0}},
       {"nothing chosen", filter(d5, d5, -1), "", "2024年3月5日"},
   };
   for (const FilterCase& c : cases) {
@@ -61,6 +65,7 @@ TEST(TicketFilterQuery, EachKindGivesItsConditionAndCaption) {
     const std::string base = c.filter.from == c.filter.to ? day : range;
     const std::string expected = std::string(c.sql).rfind("select", 0) == 0 ? c.sql : base + c.sql;
     EXPECT_EQ(q.sql, expected) << c.what;
+    EXPECT_EQ(q.params, c.params) << c.what;
     EXPECT_EQ(q.caption, c.caption) << c.what;
   }
 }
@@ -75,7 +80,6 @@ TEST(TicketFilterQuery, AllTicketsAndTheFixedLists) {
             (std::vector<std::string>{"等于", "大于", "小于", "大于等于", "小于等于"}));
   EXPECT_STREQ(payments::comparison_operator(4), "<=");
   EXPECT_STREQ(payments::comparison_operator(-1), "=");
-  EXPECT_EQ(payments::quoted_literal("it's"), "'it''s'");
   EXPECT_EQ(payments::quoted_name("a\"b"), "\"a\"\"b\"");
 }
 

@@ -147,7 +147,7 @@ TEST_F(TicketQueryTest, EachFilterListsItsTicketsUnderItsCaption) {
     click(w.按钮_查询);
     EXPECT_EQ(keys(w.查询显示器1), c.keys) << c.what;
     EXPECT_EQ(caption(w), c.caption) << c.what;
-    EXPECT_EQ(payments::query_group(station).ticket_query_sql, report().sql()) << c.what;
+    EXPECT_EQ(payments::query_group(station).ticket_query_sql, report().query()) << c.what;
     EXPECT_EQ(report().query_error(), "") << c.what;
   }
 }
@@ -157,12 +157,12 @@ TEST_F(TicketQueryTest, AllTicketsUpToTodayKeepTheLastFilter) {
   show(w);
   select_item(w.组合框1, "修改过的票据");
   click(w.按钮_查询);
-  const std::string filtered = payments::query_group(station).ticket_query_sql;
+  const db::Query filtered = payments::query_group(station).ticket_query_sql;
   clock.set(at(3, 7, 9, 0, 0));
   click(w.按钮_所有票据);
   EXPECT_EQ(caption(w), "结止到2024年3月7日所有票据");
   EXPECT_EQ(keys(w.查询显示器1), (std::vector<std::string>{"J1", "J2", "J3", "J4", "J5"}));
-  EXPECT_EQ(report().sql(), "select * from 查询_收购数据");
+  EXPECT_EQ(report().query(), db::Query("select * from 查询_收购数据"));
   EXPECT_EQ(payments::query_group(station).ticket_query_sql, filtered);
 }
 

@@ -27,10 +27,12 @@ void PaymentRecordsPrintWindow::prepare(const RecordFilter& filter) {
   // The engine reads the view on its own connection.
   create_payment_view(station().database);
   report::Report& report = payment_group(station()).payment_records_print_report;
-  report.load(station().path("表格/付款记录.grf"));
-  report.set_connection(station().report_connection_string());
-  report.set_sql(records_print_sql(filter));
-  if (!filter.empty()) report.set_control_text("MemoBoxWhere", filter_text(filter));
+  report::Request records;
+  records.template_path = station().path("表格/付款记录.grf");
+  records.detail = records_print_query(filter);
+  // Without a filter the box keeps the template's text.
+  if (!filter.empty()) records.texts = {{"MemoBoxWhere", filter_text(filter)}};
+  report.apply(records);
   report.set_dialog_parent(this);
   打印显示器付款记录->attach(&report);
   打印显示器付款记录->start();

@@ -419,8 +419,9 @@ void PaymentsWindow::prepare_query_report() {
   if (!group.payment_detail_prepared) {
     // Loaded once per run; a template that does not load is tried again
     // the next time (the page then shows an empty report).
-    group.payment_detail_prepared = report.load(station().path("表格/付款明细.grf"));
-    report.set_connection(station().report_connection_string());
+    report::Request page;
+    page.template_path = station().path("表格/付款明细.grf");
+    group.payment_detail_prepared = report.apply(page);
   }
   if (查询显示器付款记录->report() != &report) 查询显示器付款记录->attach(&report);
 }
@@ -430,14 +431,18 @@ void PaymentsWindow::query_filter() {
   report::Report& report = payment_group(station()).payment_detail_report;
   const TicketPaymentsQuery query =
       ticket_payments_query(组合框字段->text_utf8(), 组合框关系->text_utf8(), 编辑框查找值->text_utf8());
-  report.set_sql(query.sql);
-  report.set_parameter("parameter1", query.parameter1);
+  report::Request filtered;
+  filtered.detail = db::Query(query.sql, query.params);
+  filtered.parameters = {{"parameter1", query.parameter1}};
+  report.apply(filtered);
   查询显示器付款记录->refresh();
 }
 
 void PaymentsWindow::query_all() {
   prepare_query_report();
-  payment_group(station()).payment_detail_report.set_sql(kTicketPaymentsBase);
+  report::Request all;
+  all.detail = db::Query(kTicketPaymentsBase);
+  payment_group(station()).payment_detail_report.apply(all);
   查询显示器付款记录->refresh();
 }
 

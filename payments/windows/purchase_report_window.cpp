@@ -3,6 +3,7 @@
 #include "formulas/tables.h"
 #include "payments/windows/query_group.h"
 #include "platform/text/text.h"
+#include "shell/windows/report_query_window.h"
 #include "shell/windows/station.h"
 
 namespace payments {
@@ -38,10 +39,10 @@ PurchaseReportWindow::PurchaseReportWindow(shell::Station& station, QWidget* par
   connect(按钮_日报表打印预览, &QPushButton::clicked, this, [this] { report_.print_preview(false); });
   connect(按钮_日报表打印, &QPushButton::clicked, this, [this] { report_.print(true); });
 
-  QueryGroup& group = query_group(station);
-  report_.load(station.path("表格/日报表.grf"));
-  group.purchase_report_connection = station.report_connection_string();
-  report_.set_connection(group.purchase_report_connection);
+  // At open the template's own query shows.
+  report::Request opening;
+  opening.template_path = station.path("表格/日报表.grf");
+  report_.apply(opening);
   report_.set_dialog_parent(this);
   fill_varieties();
   查询显示器1->attach(&report_);
@@ -60,11 +61,12 @@ void PurchaseReportWindow::fill_varieties() {
 
 void PurchaseReportWindow::make_report(PurchaseReportKind kind, const std::optional<std::string>& variety) {
   const QDate date = 日期框1->date();
-  report_.set_sql(station().variants.get<PurchaseReportQuery>().build(station().database, kind, date, variety));
-  report_.set_control_text("staticbox1", purchase_report_title(kind));
-  report_.set_control_text("staticbox2", purchase_report_date_line(kind, date));
+  report::Request purchase;
+  purchase.detail = station().variants.get<PurchaseReportQuery>().build(station().database, kind, date, variety);
+  purchase.texts = {{"staticbox1", purchase_report_title(kind)}, {"staticbox2", purchase_report_date_line(kind, date)}};
+  report_.apply(purchase);
   查询显示器1->refresh();
-  if (!report_.query_error().empty()) message("查询失败：" + report_.query_error(), {}, ui::Icon::Critical);
+  shell::tell_query_failure(station(), report_, this);
 }
 
 }  // namespace payments

@@ -5,8 +5,8 @@
 namespace payments {
 
 QueryGroup::QueryGroup(shell::Station& station) {
-  station.route_report_dialogs(ticket_query_report);
-  station.route_report_dialogs(purchase_report);
+  station.route_report(ticket_query_report);
+  station.route_report(purchase_report);
 }
 
 QueryGroup& query_group(shell::Station& station) { return station.group<QueryGroup>(); }

@@ -1,8 +1,6 @@
 // What the ticket query and the purchase reports keep for the run on the
-// Station: their report objects, connection strings and the last query.
+// Station: their report objects and the ticket query's last filter.
 #pragma once
-
-#include <string>
 
 #include "platform/report/report.h"
 
@@ -17,11 +15,9 @@ struct QueryGroup {
 
   // The ticket query's report (also the column totals dialog's).
   report::Report ticket_query_report;
-  std::string ticket_query_connection;
-  std::string ticket_query_sql;  // the last filtered query
+  db::Query ticket_query_sql;  // the last filtered query: its text and values
 
   report::Report purchase_report;
-  std::string purchase_report_connection;
 };
 
 // The station's query group.

@@ -18,13 +18,11 @@ namespace {
 
 // The width of a parameter column added at open, in cm.
 constexpr double kParameterColumnWidth = 1.8;
-// Display option 1: the current row selected as a whole row.
-constexpr int kWholeRowSelection = 1;
 
 }  // namespace
 
 TicketQueryWindow::TicketQueryWindow(shell::Station& station, QWidget* parent)
-    : shell::StationWindow(station, parent), report_(query_group(station).ticket_query_report) {
+    : shell::ReportQueryWindow(station, query_group(station).ticket_query_report, parent) {
   setObjectName("TicketQueryWindow");
   setWindowTitle("票据查询");
   // Resizable: the viewer follows the window's size.
@@ -44,17 +42,7 @@ TicketQueryWindow::TicketQueryWindow(shell::Station& station, QWidget* parent)
       {按钮_统计, "按钮_统计", "统计列设置", 340, 44, 100, 30},
       {查询显示器1, "查询显示器1", "", 0, 80, kDesignWidth - 16, kDesignHeight - 118},
   });
-  日期框1->setDate(text::today());
-  日期框2->setDate(text::today());
-  for (const std::string& item : ticket_filter_items()) 组合框1->add_item(item);
-  for (const std::string& item : comparison_items()) 组合框2->add_item(item);
-  组合框2->setCurrentIndex(0);
-  组合框2->setVisible(false);
-  编辑框1->setVisible(false);
-
-  connect(组合框1, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { show_comparison(); });
-  connect(按钮_查询, &QPushButton::clicked, this, [this] { run_filtered_query(); });
-  connect(按钮_所有票据, &QPushButton::clicked, this, [this] { show_all_tickets(); });
+  connect_filter(ticket_filter_items(), comparison_items());
   connect(按钮_列设置, &QPushButton::clicked, this, [this] { show_column_dialog(); });
   connect(按钮_统计, &QPushButton::clicked, this, [this] { show_sum_columns(); });
   connect(查询显示器1, &report::DisplayViewer::row_activated, this, [this] { show_detail(); });
@@ -64,37 +52,25 @@ TicketQueryWindow::TicketQueryWindow(shell::Station& station, QWidget* parent)
   show_comparison();
 }
 
-TicketQueryWindow::~TicketQueryWindow() {
-  // The report lives on for the run; nothing of this window may stay in it.
-  查询显示器1->attach(nullptr);
-}
-
 void TicketQueryWindow::load_report() {
-  QueryGroup& group = query_group(station());
-  // A missing template leaves an empty report; it is loaded anew at every
-  // open, which also drops the totals of the last one.
-  report_.load(station().path("表格/查询.grf"));
-  group.ticket_query_connection = station().report_connection_string();
-  report_.set_connection(group.ticket_query_connection);
-  report_.set_dialog_parent(this);
+  // A missing template leaves an empty report; it is read anew at every
+  // open, which also drops the totals of the last one. At open it shows the
+  // template's own query.
+  report::Request opening;
+  opening.template_path = station().path("表格/查询.grf");
+  report::Report& report = list_report();
+  report.apply(opening);
   for (const std::string& name : formulas::tables::non_basic_parameter_names(station().database)) {
     组合框1->add_item(name);
-    report_.add_field(name, name);
-    report_.add_column(name, name, name, kParameterColumnWidth, false);
+    report.add_field(name, name);
+    report.add_column(name, name, name, kParameterColumnWidth, false);
   }
-  查询显示器1->attach(&report_);
-  查询显示器1->set_display_option(kWholeRowSelection);
-  查询显示器1->start();
-  tell_query_failure();
+  start_list(查询显示器1);
 }
 
-void TicketQueryWindow::show_comparison() {
-  const bool column = 组合框1->currentIndex() > kModifiedFilter;
-  组合框2->setVisible(column);
-  编辑框1->setVisible(column);
-}
+bool TicketQueryWindow::is_column_filter(int kind) const { return kind > kModifiedFilter; }
 
-void TicketQueryWindow::run_filtered_query() {
+void TicketQueryWindow::run_filter() {
   TicketFilter filter;
   filter.from = 日期框1->date();
   filter.to = 日期框2->date();
@@ -103,23 +79,24 @@ void TicketQueryWindow::run_filtered_query() {
   filter.comparison = 组合框2->currentIndex();
   filter.value = 编辑框1->text_utf8();
   const TicketQuery query = filtered_ticket_query(filter);
-  query_group(station()).ticket_query_sql = query.sql;
-  report_.set_sql(query.sql);
-  report_.set_control_text("staticbox2", query.caption);
-  refresh_viewer();
+  db::Query filtered(query.sql, query.params);
+  query_group(station()).ticket_query_sql = filtered;
+  report::Request list;
+  list.detail = std::move(filtered);
+  list.texts = {{"staticbox2", query.caption}};
+  show_list(list);
 }
 
 void TicketQueryWindow::show_all_tickets() {
-  report_.set_control_text("staticbox2", all_tickets_caption(text::today()));
   // The filtered query the window keeps is not this one.
-  report_.set_sql(all_tickets_sql());
-  refresh_viewer();
+  report::Request list;
+  list.detail = db::Query(all_tickets_sql());
+  list.texts = {{"staticbox2", all_tickets_caption(text::today())}};
+  show_list(list);
 }
 
-void TicketQueryWindow::show_column_dialog() { 查询显示器1->call("ShowColumnVisibleDlg"); }
-
 void TicketQueryWindow::show_sum_columns() {
-  SumColumnsDialog dialog(station(), report_, [this] { refresh_viewer(); }, this);
+  SumColumnsDialog dialog(station(), list_report(), [this] { refresh_list(); }, this);
   station().dialogs().run_modal(dialog);
 }
 
@@ -136,16 +113,6 @@ void TicketQueryWindow::show_detail() {
   detail_->show();
   detail_->raise();
   detail_->activateWindow();
-}
-
-void TicketQueryWindow::refresh_viewer() {
-  查询显示器1->refresh();
-  tell_query_failure();
-}
-
-void TicketQueryWindow::tell_query_failure() {
-  // An empty list with no word would read as "no tickets".
-  if (!report_.query_error().empty()) message("查询失败：" + report_.query_error(), {}, ui::Icon::Critical);
 }
 
 void TicketQueryWindow::resizeEvent(QResizeEvent* event) {

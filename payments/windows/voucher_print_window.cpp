@@ -26,14 +26,13 @@ VoucherPrintWindow::~VoucherPrintWindow() { 打印显示器付款单->attach(nul
 
 void VoucherPrintWindow::prepare(const std::string& voucher_no) {
   report::Report& report = payment_group(station()).voucher_report;
+  report::Request voucher;
+  voucher.template_path = station().path("表格/付款单.grf");
+  voucher.detail = voucher_lines_query(voucher_no);
+  voucher.record = voucher_header_query(voucher_no);
+  voucher.document_name = voucher_no;
   // A template that does not load gives an empty report.
-  report.load(station().path("表格/付款单.grf"));
-  const std::string connection = station().report_connection_string();
-  report.set_connection(connection);
-  report.set_sql(voucher_lines_sql(voucher_no));
-  report.set_property("ConnectionString", connection);
-  report.set_property("QuerySQL", voucher_header_sql(voucher_no));
-  report.set_document_name(voucher_no);
+  report.apply(voucher);
   report.set_dialog_parent(this);
   打印显示器付款单->attach(&report);
   打印显示器付款单->start();

@@ -77,6 +77,8 @@ class Param {
 
   using Storage = std::variant<std::monostate, std::string, double, long long, bool, QDateTime>;
   const Storage& storage() const { return v_; }
+  bool operator==(const Param& other) const { return v_ == other.v_; }
+  bool operator!=(const Param& other) const { return !(v_ == other.v_); }
 
  private:
   Storage v_;

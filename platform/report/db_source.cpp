@@ -1,5 +1,5 @@
-// The report engine's own reads of the data file, through the data layer,
-// on a connection that only reads.
+// The report engine's reads of the data file, through the data layer, on a
+// connection that only reads.
 #include "platform/db/connection.h"
 #include "platform/report/data_source.h"
 
@@ -52,33 +52,34 @@ void add_cell(Table& t, const db::Row& row, int i, db::Type type) {
   }
 }
 
-class DataFileSource : public DataSource {
+class ConnectionSource : public DataSource {
  public:
-  bool fetch(const std::string& connection, const std::string& sql, Table* out) override {
+  explicit ConnectionSource(ConnectionProvider connection) : connection_(std::move(connection)) {}
+
+  bool fetch(const db::Query& query, Table* out) override {
     std::string error;
-    auto table = fetch_shared(connection, sql, &error);
+    auto table = fetch_shared(query, &error);
     *out = table ? *table : Table();
     return table != nullptr;
   }
 
-  std::shared_ptr<const Table> fetch_shared(const std::string& connection, const std::string& sql,
-                                            std::string* error) override {
+  std::shared_ptr<const Table> fetch_shared(const db::Query& query, std::string* error) override {
     auto fail = [&](std::string why) -> std::shared_ptr<const Table> {
       if (error) *error = std::move(why);
       return nullptr;
     };
-    const ConnectionInfo info = parse_connection_string(connection);
-    if (!info.valid) return fail("连接串没有数据文件");
-    if (sql.empty()) return fail("没有查询语句");
-    db::Connection db;
-    if (!db.open(info.path, info.password, db::Connection::Access::ReadOnly))
-      return fail("打开数据文件失败：" + db.last_error());
+    if (query.sql.empty()) return fail("没有查询语句");
+    std::string why;
+    db::Connection* db = connection_ ? connection_(&why) : nullptr;
+    if (!db) return fail(why.empty() ? std::string("没有数据连接") : why);
+    // A connection that may write would run what a template's query says.
+    if (!db->is_read_only()) return fail("报表只从只读连接读数据");
     // The table is filled as the statement steps: the rows are read once,
     // into their compact cells, and never held a second time.
     auto out = std::make_shared<Table>();
     std::vector<db::Type> types;
-    const bool ok = db.read(
-        sql, {},
+    const bool ok = db->read(
+        query.sql, query.params,
         [&](const db::ResultColumns& columns) {
           *out = Table(columns.names);
           types = columns.types;
@@ -90,14 +91,18 @@ class DataFileSource : public DataSource {
           out->end_row();
           return true;
         });
-    if (!ok) return fail(db.last_error());
-    db.close();
+    if (!ok) return fail(db->last_error());
     return out;
   }
+
+ private:
+  ConnectionProvider connection_;
 };
 
 }  // namespace
 
-std::shared_ptr<DataSource> data_file_source() { return std::make_shared<DataFileSource>(); }
+std::shared_ptr<DataSource> connection_source(ConnectionProvider connection) {
+  return std::make_shared<ConnectionSource>(std::move(connection));
+}
 
 }  // namespace report

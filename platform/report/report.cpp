@@ -122,24 +122,29 @@ void Report::clear() {
   detail_ = DetailGrid();
   parameters_.clear();
   ++parameters_version_;
-  record_connection_.clear();
-  record_sql_.clear();
+  record_query_ = db::Query();
+  template_time_ms_ = 0;
+  template_size_ = -1;
   data_.reset();
   field_columns_.clear();
   current_ = -1;
   query_error_.clear();
 }
 
-bool Report::set_property(std::string_view name, const std::string& value) {
-  if (name == "ConnectionString") {
-    record_connection_ = value;
-    return true;
-  }
-  if (name == "QuerySQL") {
-    record_sql_ = value;
-    return true;
-  }
-  return false;
+bool Report::apply(const Request& request) {
+  if (running_) return false;
+  bool loaded = true;
+  if (!request.template_path.empty() &&
+      !(request.read == TemplateRead::WhenChanged && holds_unchanged(request.template_path)))
+    loaded = load(request.template_path);
+  if (request.detail) detail_.query = *request.detail;
+  if (request.record) record_query_ = *request.record;
+  for (const auto& [name, query] : request.subreports)
+    if (Report* sub = subreport(name)) sub->detail_.query = query;
+  for (const auto& [name, value] : request.parameters) set_parameter(name, value);
+  for (const auto& [name, text] : request.texts) set_control_text(name, text);
+  if (!request.document_name.empty()) set_document_name(request.document_name);
+  return loaded;
 }
 
 void Report::set_data_source(std::shared_ptr<DataSource> source) { source_ = std::move(source); }
@@ -147,8 +152,7 @@ void Report::set_data_source(std::shared_ptr<DataSource> source) { source_ = std
 DataSource* Report::data_source() const {
   if (source_) return source_.get();
   if (parent_) return parent_->data_source();
-  static const std::shared_ptr<DataSource> data_file = data_file_source();
-  return data_file.get();
+  return nullptr;
 }
 
 bool Report::has_parameter(std::string_view name) const {

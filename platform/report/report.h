@@ -1,16 +1,20 @@
 // The report object: a template (page, bands, detail grid, named controls and
 // parameters), the data it is filled with, its events, and printing.
 //
-// A report is created empty, loaded from a template file (.grf, our JSON
-// form, see station_files/票据/模板格式.txt), given its connection string and
-// SQL, and then shown in a DisplayViewer or a PrintViewer, printed or
-// previewed. Everything set at run time (SQL, parameter values, fields,
-// columns, summary boxes) lasts until the template is loaded again.
+// A report is created empty, given a request (platform/report/request.h:
+// its template from a file (.grf, our JSON form, see
+// station_files/票据/模板格式.txt), its queries with their bound values,
+// parameters and texts), and then shown in a DisplayViewer or a
+// PrintViewer, printed or previewed. Everything set at run time (queries,
+// parameter values, fields, columns, summary boxes) lasts until the
+// template is read again. Its rows come from its data source: the program
+// routes each report to the station's read-only report connection.
 //
 // Lengths in the model are centimetres, as in the template.
 #pragma once
 
 #include "platform/report/data_source.h"
+#include "platform/report/request.h"
 #include "platform/report/value.h"
 
 #include <QObject>
@@ -129,8 +133,8 @@ struct Group {
 
 class DetailGrid {
  public:
-  std::string connection;
-  std::string sql;
+  // The rows: the template's own query until a request sets another.
+  db::Query query;
   double left = 0;  // the grid's offset from the left margin
   double title_height = 0.7;
   double row_height = 0.6;
@@ -183,6 +187,13 @@ class Report {
   Report(const Report&) = delete;
   Report& operator=(const Report&) = delete;
 
+  // ---- the request ----
+  // Takes a request: reads its template (as its TemplateRead says), then
+  // sets its queries, parameters, texts and document name. False when the
+  // template was asked for and did not load: the report is then empty (the
+  // rest is set all the same; it runs and shows nothing).
+  bool apply(const Request& request);
+
   // ---- template ----
   // Loads a template file; discards everything set at run time. False for a
   // missing, unreadable or malformed file: the report is then empty (it
@@ -208,17 +219,12 @@ class Report {
   bool report_header_visible() const { return report_header_.visible; }
 
   // ---- data ----
-  void set_connection(const std::string& connection) { detail_.connection = connection; }
-  void set_sql(const std::string& sql) { detail_.sql = sql; }
-  const std::string& connection() const { return detail_.connection; }
-  const std::string& sql() const { return detail_.sql; }
-  // The report's own one-row record set: "ConnectionString" and "QuerySQL".
-  // False for any other name.
-  bool set_property(std::string_view name, const std::string& value);
-  const std::string& record_connection() const { return record_connection_; }
-  const std::string& record_sql() const { return record_sql_; }
-  // The reader of the data; the data file through the data layer unless
-  // replaced. Sub-reports use their parent's.
+  // The detail grid's query and the report's own record set's, as the
+  // template and the last request left them.
+  const db::Query& query() const { return detail_.query; }
+  const db::Query& record_query() const { return record_query_; }
+  // The reader of the data. Sub-reports use their parent's; a report with
+  // none reads nothing (its queries fail, saying so).
   void set_data_source(std::shared_ptr<DataSource> source);
   DataSource* data_source() const;
 
@@ -343,8 +349,14 @@ class Report {
   // false when the dialog was left. No step waits long on the print service.
   bool print_with(const PageSetup& setup, bool show_dialog, const std::function<bool(QPrinter&)>& paint);
 
+  // Whether the report holds the template file `path` as it is on disk now.
+  bool holds_unchanged(const std::string& path) const;
+
   bool loaded_ = false;
   std::string template_path_;
+  // The file's time and size when it was read.
+  long long template_time_ms_ = 0;
+  long long template_size_ = -1;
   std::string load_error_;
   PageSetup page_;
   FontSpec font_;
@@ -352,7 +364,7 @@ class Report {
   DetailGrid detail_;
   std::vector<Parameter> parameters_;
   int parameters_version_ = 0;
-  std::string record_connection_, record_sql_;
+  db::Query record_query_;
 
   // Filled by a run.
   std::string query_error_;

@@ -122,6 +122,8 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
+constexpr const char* kNoSource = "报表没有数据来源";
+
 bool is_page_number(std::string_view n) { return n == "页码" || same_name(n, "PageNumber"); }
 bool is_page_count(std::string_view n) { return n == "页数" || same_name(n, "PageCount"); }
 
@@ -144,18 +146,6 @@ std::vector<std::string> split_names(const std::string& s) {
 
 Runner::Runner(Report& report, double x_origin_mm) : report_(report), x_origin_(x_origin_mm) {}
 
-std::string Runner::detail_connection(const Report& r) {
-  if (!r.detail_.connection.empty()) return r.detail_.connection;
-  if (!r.record_connection_.empty()) return r.record_connection_;
-  return r.parent_ ? detail_connection(*r.parent_) : std::string();
-}
-
-std::string Runner::record_connection(const Report& r) {
-  if (!r.record_connection_.empty()) return r.record_connection_;
-  if (!r.detail_.connection.empty()) return r.detail_.connection;
-  return r.parent_ ? detail_connection(*r.parent_) : std::string();
-}
-
 void Runner::record_error(const std::string& why) {
   const std::string text = why.empty() ? std::string("查询失败") : why;
   if (report_.query_error_.empty()) report_.query_error_ = text;
@@ -171,9 +161,11 @@ void Runner::fetch() {
     detail_.reset();
     report_.data_.reset();
     data_ = nullptr;
-    if (!report_.detail_.sql.empty() && source) {
-      std::string why;
-      if (auto rows = source->fetch_shared(detail_connection(report_), report_.detail_.sql, &why)) {
+    // A query with no source to read it is a failure: no data file was
+    // given, which a list without rows must not hide.
+    if (!report_.detail_.query.empty()) {
+      std::string why = source ? std::string() : std::string(kNoSource);
+      if (auto rows = source ? source->fetch_shared(report_.detail_.query, &why) : nullptr) {
         detail_ = std::move(rows);
       } else {
         record_error(why);
@@ -181,9 +173,9 @@ void Runner::fetch() {
     }
     if (!detail_) detail_ = std::make_shared<const Table>();
     record_ = Table();
-    if (!report_.record_sql_.empty() && source) {
-      std::string why;
-      if (auto rows = source->fetch_shared(record_connection(report_), report_.record_sql_, &why)) {
+    if (!report_.record_query_.empty()) {
+      std::string why = source ? std::string() : std::string(kNoSource);
+      if (auto rows = source ? source->fetch_shared(report_.record_query_, &why) : nullptr) {
         record_ = *rows;
       } else {
         record_error(why);

@@ -4,7 +4,9 @@
 // the place, so a station editing its layout sees at once what is wrong.
 #include "platform/report/report.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,8 +49,10 @@ class TemplateReader {
     if (o.contains("record")) {
       const QJsonObject rec = object(o, "record", where);
       if (!known(rec, where + ".record", {"connection", "query"})) return false;
-      r.record_connection_ = text(rec, "connection", where + ".record");
-      r.record_sql_ = text(rec, "query", where + ".record");
+      // "connection" is read and passed over: a report reads through the
+      // program's connection only.
+      text(rec, "connection", where + ".record");
+      r.record_query_ = db::Query(text(rec, "query", where + ".record"));
     }
     const std::pair<const char*, Band*> bands[] = {{"report_header", &r.report_header_},
                                                    {"page_header", &r.page_header_},
@@ -298,8 +302,8 @@ class TemplateReader {
     if (!known(o, where, {"connection", "query", "left", "title_height", "row_height", "show_title", "grid_lines",
                           "font", "title_font", "fields", "columns", "groups", "content"}))
       return false;
-    d.connection = text(o, "connection", where);
-    d.sql = text(o, "query", where);
+    text(o, "connection", where);  // passed over, as the record set's
+    d.query = db::Query(text(o, "query", where));
     d.left = length(o, "left", where, d.left);
     d.title_height = length(o, "title_height", where, d.title_height);
     d.row_height = length(o, "row_height", where, d.row_height, 0.1);
@@ -415,7 +419,17 @@ bool Report::load(const std::string& path) {
   const QByteArray bytes = file.readAll();
   if (!load_from_text(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) return false;
   template_path_ = path;
+  const QFileInfo info(file);
+  template_time_ms_ = info.lastModified().toMSecsSinceEpoch();
+  template_size_ = info.size();
   return true;
+}
+
+bool Report::holds_unchanged(const std::string& path) const {
+  if (!loaded_ || path.empty() || path != template_path_) return false;
+  const QFileInfo info(QString::fromStdString(path));
+  return info.isFile() && info.lastModified().toMSecsSinceEpoch() == template_time_ms_ &&
+         info.size() == template_size_;
 }
 
 }  // namespace report

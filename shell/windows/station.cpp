@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/report/data_source.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
 
@@ -14,7 +15,10 @@ Station::Station()
     : open_help([](const std::string& file) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
       }),
-      end_program([] { QCoreApplication::exit(0); }) {}
+      end_program([] { QCoreApplication::exit(0); }),
+      report_source_(report::connection_source([this](std::string* why) { return report_connection(why); })) {
+  close_other_connections.push_back([this] { report_database_.close(); });
+}
 
 Station::~Station() = default;
 
@@ -25,9 +29,10 @@ std::string Station::path(std::string_view name) const {
   return result;
 }
 
-void Station::route_report_dialogs(report::Report& report) {
+void Station::route_report(report::Report& report) {
+  report.set_data_source(report_source_);
   report.set_dialog_runner([this](QDialog& dialog) { return dialogs().run_modal(dialog); });
-  // The engine's connection only reads the file; the station's own brings
+  // The report connection only reads the file; the data connection brings
   // the stored-query views in step with the parameter names first.
   report.set_before_run([this] {
     if (database.is_open()) database.bring_views_in_step();
@@ -37,28 +42,22 @@ void Station::route_report_dialogs(report::Report& report) {
   });
 }
 
-namespace {
-
-// A value of a connection string as its reader takes it back.
-std::string connection_value(const std::string& value) {
-  const bool plain = value.find_first_of(";{}") == std::string::npos &&
-                     (value.empty() || (value.front() != ' ' && value.front() != '\t' && value.back() != ' ' &&
-                                        value.back() != '\t'));
-  if (plain) return value;
-  std::string braced = "{";
-  for (char c : value) {
-    braced += c;
-    if (c == '}') braced += '}';
+db::Connection* Station::report_connection(std::string* why) {
+  auto fail = [&](std::string reason) -> db::Connection* {
+    if (why) *why = std::move(reason);
+    return nullptr;
+  };
+  if (stopped || !database.is_open()) {
+    report_database_.close();
+    return fail("数据文件没有打开");
   }
-  braced += '}';
-  return braced;
-}
-
-}  // namespace
-
-std::string Station::report_connection_string() const {
-  return "ODBC;DBQ=" + connection_value(data_file_path()) +
-         ";Driver={Microsoft Access Driver (*.mdb)};Pwd=" + connection_value(data_file_password);
+  // The file the station has open; after a replacement of the file the
+  // data connection names the new one.
+  if (report_database_.is_open() && report_database_.path() != database.path()) report_database_.close();
+  if (!report_database_.is_open() &&
+      !report_database_.open(database.path(), data_file_password, db::Connection::Access::ReadOnly))
+    return fail("打开数据文件失败：" + report_database_.last_error());
+  return &report_database_;
 }
 
 int Station::message(const std::string& text, QWidget* parent, const std::string& title, ui::Icon icon,

@@ -24,6 +24,7 @@
 class QWidget;
 
 namespace report {
+class DataSource;
 class Report;
 }
 
@@ -111,18 +112,23 @@ class Station {
 
   // ---- reports ---------------------------------------------------------------------
 
-  // Runs a report's modal dialogs (printer dialog, modal preview) and tells
-  // its failures through the dialog seam; before each run of the report the
-  // data connection brings the stored-query views in step (the report
-  // engine's own connection only reads). Every report object of the run is
+  // Routes a report through the station: it reads through the report
+  // connection (below); before each of its runs the data connection brings
+  // the stored-query views in step (the report connection only reads them);
+  // its modal dialogs (printer dialog, modal preview) run and its failures
+  // are told through the dialog seam. Every report object of the run is
   // routed so when it is made.
-  void route_report_dialogs(report::Report& report);
+  void route_report(report::Report& report);
 
-  // The connection string a report reads the data file with:
-  // "ODBC;DBQ=" + data file + ";Driver={Microsoft Access Driver (*.mdb)};Pwd="
-  // + password. A value holding ";", "{", "}" or outer blanks is given in
-  // braces, so it reads back whole.
-  std::string report_connection_string() const;
+  // The report engine's connection: the file the data connection has open,
+  // opened read-only (password checked) at the first report that reads and
+  // kept for the run. It closes with the data connection when the file is
+  // replaced (close_other_connections, restore and compaction) and opens
+  // again at the next report. Null, with the reason, while the data
+  // connection is closed or when the file does not open.
+  db::Connection* report_connection(std::string* why = nullptr);
+  // What a routed report reads through (the report connection).
+  report::DataSource* report_source() const { return report_source_.get(); }
 
   // ---- the dialog seam ---------------------------------------------------------
 
@@ -152,12 +158,13 @@ class Station {
   bool stopped = false;
 
   // Called before the data file is replaced (restore, compaction): whatever
-  // else keeps a connection to the file closes it here. The report engine
-  // holds its connections only while it runs a report, so nothing needs to
-  // register today.
+  // else keeps a connection to the file closes it here. The report
+  // connection is the first.
   std::vector<std::function<void()>> close_other_connections;
 
  private:
+  db::Connection report_database_;
+  std::shared_ptr<report::DataSource> report_source_;
   std::unique_ptr<ui::Dialogs> own_dialogs_;
   ui::Dialogs* dialogs_ = nullptr;
   // Last, so the groups go first: their reports are routed through this.

@@ -218,7 +218,12 @@ TEST_F(ModifyTest, ACompleteTicketIsRecalculatedSavedWithItsItemsAndPrinted) {
   add_complete("J1");
   auto w = open_window();
   search(*w, "J1");
-  expect_print(*w);
+  tickets::TicketPrintRequest printed;
+  dialogs.expect_window<TicketPrintWindow>([&](TicketPrintWindow& p) {
+    EXPECT_EQ(p.parentWidget(), w.get()) << "the print window is parented to the modification window";
+    printed = p.request();
+    click(p.按钮_打印票据);
+  });
   click(w->按钮_保存);
   // Money in whole cents: 粮食价款 22465.625, 金额 22348.295.
   EXPECT_EQ(query("SELECT 毛重, 皮重, 掺杂扣量, 净重, 扣量, 扣价, 扣款, 扣后净重, 结算单价, 标准单价, 粮食价款, 金额, 余额, "
@@ -235,9 +240,9 @@ TEST_F(ModifyTest, ACompleteTicketIsRecalculatedSavedWithItsItemsAndPrinted) {
   EXPECT_EQ(rows_of("*J1").size(), 7u) << "the old slot and item rows";
   EXPECT_EQ(w->编辑框_金额->text_utf8(), "22348.30");
   EXPECT_EQ(w->标签_其它->text(), "**数据已保持！");
-  const tickets::TicketPrintReport& group = tickets::ticket_print_report(station);
-  EXPECT_EQ(group.print_ticket_no, "J1");
-  EXPECT_EQ(group.print_ticket_variety, "玉米");
+  EXPECT_EQ(printed.ticket_no, "J1");
+  EXPECT_EQ(printed.variety, "玉米");
+  EXPECT_EQ(printed.summaries.weight, "水分扣量:125;");
   const std::vector<std::string> lines = printed_lines();
   auto line = [&](const std::string& label) { return line_starting(lines, label); };
   EXPECT_EQ(line("扣量明细"), "扣量明细 水分扣量:125;");

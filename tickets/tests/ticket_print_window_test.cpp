@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/report/data_source.h"
 #include "platform/report/tests/support.h"
 #include "shell/windows/main_window.h"
 #include "testing/fake_print_service.h"
@@ -44,7 +43,12 @@ struct Ticket {
   std::string variety = "玉米";
   bool modified = false;
   bool manual = false;
+  // What the computation that completed it gives the print.
+  formulas::DeductionSummaries summaries;
 };
+
+// A print of the ticket of that number and variety, without summaries.
+tickets::TicketPrintRequest print_of(const std::string& no, const std::string& variety) { return {no, variety, {}}; }
 
 // A template of the station's form that lacks 备注 (and the optional
 // parameters).
@@ -92,7 +96,7 @@ class TicketPrintTest : public harness::WindowTest {
       click(w.按钮_打印票据);
       closed = !w.isVisible();
     });
-    tickets::print_purchase_ticket(station, t.no, t.variety);
+    tickets::print_purchase_ticket(station, {t.no, t.variety, t.summaries});
     EXPECT_TRUE(closed) << "the window closes once the print has finished";
   }
 
@@ -129,11 +133,10 @@ TEST_F(TicketPrintTest, ShippedTemplatePrintsTheWholeTicket) {
   add_value("J20240305001", "水分", 14.5, true);
   add_value("J20240305001", "水分扣量", 12.5, false);
   add_value("J20240305001", "杂质扣价", 0.02, false);
-  tickets::ticket_print_report(station).weight_deduction_summary = "水分扣量:12.5;";
-  tickets::ticket_print_report(station).price_deduction_summary = "杂质扣价:0.0200;";
-  tickets::ticket_print_report(station).money_deduction_summary = "卸车费:5.00;";
+  Ticket t;
+  t.summaries = {"水分扣量:12.5;", "杂质扣价:0.0200;", "卸车费:5.00;"};
 
-  print_ticket({}, [&](TicketPrintWindow& w) {
+  print_ticket(t, [&](TicketPrintWindow& w) {
     EXPECT_EQ(w.ticket_template_name, "收购票据.grf");
     EXPECT_EQ(w.打印显示器1->page_count(), 1);
     EXPECT_TRUE(shows(w, "测试粮库收购票据")) << "the viewer shows the ticket before it is printed";
@@ -294,9 +297,8 @@ TEST_F(TicketPrintTest, SecondTicketStartsFromTheTemplateAgain) {
   Ticket second;
   second.no = "J20240305002";
   add_ticket(second);
-  tickets::ticket_print_report(station).weight_deduction_summary = "水分扣量:12.5;";
+  first.summaries.weight = "水分扣量:12.5;";
   print_ticket(first);
-  tickets::ticket_print_report(station).weight_deduction_summary.clear();
   fs::remove(pdf());
   print_ticket(second);
   const std::vector<std::string> lines = printed();
@@ -320,7 +322,7 @@ TEST_F(TicketPrintTest, VarietyWithoutTemplateShowsNoWindow) {
     t.variety = c.variety;
     add_ticket(t);
     dialogs.expect_message("此品种的票据格式没有定义").title("").icon(ui::Icon::None).buttons(ui::Buttons::Ok);
-    tickets::print_purchase_ticket(station, t.no, t.variety);  // an unscripted window would fail the test
+    tickets::print_purchase_ticket(station, print_of(t.no, t.variety));  // an unscripted window would fail the test
     EXPECT_EQ(dialogs.pending(), 0u);
   }
   EXPECT_FALSE(fs::exists(pdf()));
@@ -353,7 +355,7 @@ TEST_F(TicketPrintTest, UnloadableTemplateShowsNoWindow) {
     t.variety = variety;
     add_ticket(t);
     dialogs.expect_message("加载票据模板失败：" + c.file).title("").icon(ui::Icon::None);
-    tickets::print_purchase_ticket(station, t.no, t.variety);
+    tickets::print_purchase_ticket(station, print_of(t.no, t.variety));
     EXPECT_EQ(dialogs.pending(), 0u);
   }
   EXPECT_FALSE(fs::exists(pdf()));
@@ -376,7 +378,7 @@ TEST_F(TicketPrintTest, TemplateNameLeadingOutOfTheFolderIsAMissingTemplate) {
     t.variety = variety;
     add_ticket(t);
     dialogs.expect_message("加载票据模板失败：" + name).title("").icon(ui::Icon::None);
-    tickets::print_purchase_ticket(station, t.no, t.variety);  // an unscripted window would fail the test
+    tickets::print_purchase_ticket(station, print_of(t.no, t.variety));  // an unscripted window would fail the test
     EXPECT_EQ(dialogs.pending(), 0u);
   }
   EXPECT_FALSE(fs::exists(pdf()));
@@ -388,8 +390,8 @@ TEST_F(TicketPrintTest, TemplateWithoutRemarkStillPrints) {
   Ticket t;
   t.variety = "大豆";
   t.modified = true;
+  t.summaries.weight = "水分扣量:12.5;";
   add_ticket(t);
-  tickets::ticket_print_report(station).weight_deduction_summary = "水分扣量:12.5;";
   // The missing optional parameters (单位名称, 扣量明细 ...) say nothing.
   dialogs.expect_message("票据模板必须有\"备注\"参数").title("").icon(ui::Icon::None);
   print_ticket(t, [&](TicketPrintWindow& w) { EXPECT_EQ(page_texts(w)[0], "检质证号：J20240305001"); });
@@ -404,8 +406,8 @@ TEST_F(TicketPrintTest, UnitNameIsReadAtPrintTime) {
   execute("update 系统参数 set 单位名称=?", {"红星粮库"});
   ASSERT_EQ(station.own_unit_name, kUnitName) << "the name read at start";
   print_ticket({});
-  EXPECT_EQ(station.own_unit_name, "红星粮库");
   EXPECT_EQ(line_of(printed(), "红星粮库"), "红星粮库收购票据");
+  EXPECT_EQ(station.own_unit_name, kUnitName) << "the print reads the name for itself";
 }
 
 TEST_F(TicketPrintTest, TicketWithoutParameterRowsStillPrints) {
@@ -422,10 +424,11 @@ TEST_F(TicketPrintTest, TicketWithoutParameterRowsStillPrints) {
   EXPECT_EQ(line_of(lines, "等级"), "等级 水分 水分扣量 扣量") << "the parameter columns are empty";
 }
 
-TEST_F(TicketPrintTest, TicketNumberGoesIntoTheQueryAsOneLiteral) {
+TEST_F(TicketPrintTest, TicketNumberIsBoundToTheQuery) {
   EXPECT_EQ(tickets::ticket_query("J'1"),
-            "SELECT 收购数据表.*, 查询_扩展参数.* FROM 收购数据表 LEFT JOIN 查询_扩展参数 ON 收购数据表.检质证号 = "
-            "查询_扩展参数.jzzh where 检质证号='J''1'");
+            db::Query("SELECT 收购数据表.*, 查询_扩展参数.* FROM 收购数据表 LEFT JOIN 查询_扩展参数 ON 收购数据表.检质证号 = "
+                      "查询_扩展参数.jzzh where 检质证号=?",
+                      {"J'1"}));
   Ticket quoted;
   quoted.no = "J'1";
   add_ticket(quoted);
@@ -439,7 +442,7 @@ TEST_F(TicketPrintTest, TicketNumberGoesIntoTheQueryAsOneLiteral) {
   // A number made to widen the query finds nothing: no such ticket.
   const std::string sly = "x' or '1'='1";
   dialogs.expect_message("没有找到此票据").title("").icon(ui::Icon::None);
-  tickets::print_purchase_ticket(station, sly, "玉米");
+  tickets::print_purchase_ticket(station, print_of(sly, "玉米"));
   EXPECT_EQ(dialogs.pending(), 0u);
 }
 
@@ -449,7 +452,7 @@ TEST_F(TicketPrintTest, TicketThatIsNotThereOpensNoWindow) {
   for (const std::string& number : {std::string("J20240305999"), std::string()}) {
     SCOPED_TRACE(number);
     dialogs.expect_message("没有找到此票据").title("").icon(ui::Icon::None).buttons(ui::Buttons::Ok);
-    tickets::print_purchase_ticket(station, number, "玉米");  // an unscripted window would fail the test
+    tickets::print_purchase_ticket(station, print_of(number, "玉米"));  // an unscripted window would fail the test
     EXPECT_EQ(dialogs.pending(), 0u);
   }
   EXPECT_FALSE(fs::exists(pdf())) << "nothing was printed";
@@ -505,7 +508,7 @@ TEST_F(TicketPrintTest, FailedPrintIsToldAndKeepsTheWindowOpen) {
       EXPECT_FALSE(w.isVisible());
     });
     dialogs.expect_message(c.message).title("").icon(ui::Icon::Warning);
-    tickets::print_purchase_ticket(station, "J20240305001", "玉米");
+    tickets::print_purchase_ticket(station, print_of("J20240305001", "玉米"));
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_GE(blocked, 0);
     EXPECT_LT(blocked, 8000) << "the window waits a moment at most (a hung service held it two minutes)";
@@ -550,7 +553,7 @@ TEST_F(TicketPrintTest, CancelClosesWithoutPrinting) {
       c.act(w);
       closed = !w.isVisible();
     });
-    tickets::print_purchase_ticket(station, "J20240305001", "玉米");
+    tickets::print_purchase_ticket(station, print_of("J20240305001", "玉米"));
     EXPECT_TRUE(closed);
   }
   EXPECT_FALSE(fs::exists(pdf()));
@@ -573,7 +576,7 @@ TEST_F(TicketPrintTest, EnterPrintsAndArrowsSwitchTheButtons) {
     press(w.按钮_打印票据, Qt::Key_Enter);
     closed = !w.isVisible();
   });
-  tickets::print_purchase_ticket(station, "J20240305001", "玉米");
+  tickets::print_purchase_ticket(station, print_of("J20240305001", "玉米"));
   EXPECT_TRUE(closed);
   EXPECT_EQ(prints, 1) << "Enter prints once";
   EXPECT_EQ(line_of(printed(), "检质证号").rfind("检质证号：J20240305001", 0), 0u);
@@ -598,39 +601,11 @@ TEST_F(TicketPrintTest, WindowOverTheMainWindowFollowsItsSize) {
     EXPECT_EQ(w.按钮_打印票据->y(), 628);
     EXPECT_EQ(w.按钮_取消打印票据->y(), 628);
     EXPECT_LT(w.按钮_打印票据->x(), w.按钮_取消打印票据->x());
+    EXPECT_EQ(w.request().ticket_no, "J20240305001");
+    EXPECT_EQ(w.request().variety, "玉米");
     click(w.按钮_取消打印票据);
   });
-  tickets::print_purchase_ticket(station, "J20240305001", "玉米");
-  EXPECT_EQ(tickets::ticket_print_report(station).print_ticket_no, "J20240305001");
-  EXPECT_EQ(tickets::ticket_print_report(station).print_ticket_variety, "玉米");
-}
-
-// ---- the report connection ------------------------------------------------------------------------
-
-TEST_F(TicketPrintTest, ReportConnectionStringReadsBackWhole) {
-  struct Case {
-    std::string folder, password, expected;  // expected "" : only the read back is checked
-  };
-  const Case cases[] = {
-      {"/srv/粮站", "kqm3857", "ODBC;DBQ=/srv/粮站/sgdat.dat;Driver={Microsoft Access Driver (*.mdb)};Pwd=kqm3857"},
-      {"/srv/粮站", "", "ODBC;DBQ=/srv/粮站/sgdat.dat;Driver={Microsoft Access Driver (*.mdb)};Pwd="},
-      {"/srv/粮站", "a;b", "ODBC;DBQ=/srv/粮站/sgdat.dat;Driver={Microsoft Access Driver (*.mdb)};Pwd={a;b}"},
-      {"/srv/a;b{c}", " x}y ", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.folder + " " + c.password);
-    shell::Station s;
-    s.program_folder = c.folder;
-    s.data_file_password = c.password;
-    const std::string connection = s.report_connection_string();
-    if (!c.expected.empty()) {
-      EXPECT_EQ(connection, c.expected);
-    }
-    const report::ConnectionInfo info = report::parse_connection_string(connection);
-    EXPECT_TRUE(info.valid);
-    EXPECT_EQ(info.path, c.folder + "/sgdat.dat");
-    EXPECT_EQ(info.password, c.password);
-  }
+  tickets::print_purchase_ticket(station, print_of("J20240305001", "玉米"));
 }
 
 }  // namespace

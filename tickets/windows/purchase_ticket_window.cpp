@@ -355,11 +355,7 @@ void PurchaseTicketWindow::save_ticket() {
     }
     if (save_tare_ticket()) {
       // The print shows the summaries of the ticket it prints.
-      TicketPrintReport& print = ticket_print_report(station());
-      print.weight_deduction_summary = computation.results.summaries.weight;
-      print.price_deduction_summary = computation.results.summaries.price;
-      print.money_deduction_summary = computation.results.summaries.money;
-      print_purchase_ticket(station(), 编辑框_检质证号->text_utf8(), 编辑框_品名->text_utf8());
+      print_purchase_ticket(station(), {编辑框_检质证号->text_utf8(), 编辑框_品名->text_utf8(), computation.results.summaries});
     }
   }
   apply_ticket_colours();

@@ -13,7 +13,6 @@
 #include "tickets/ticket_modification.h"
 #include "tickets/ticket_saving.h"
 #include "tickets/ticket_store.h"
-#include "tickets/windows/ticket_group.h"
 #include "tickets/windows/ticket_print_window.h"
 
 namespace tickets {
@@ -326,15 +325,9 @@ void TicketModifyWindow::save_ticket() {
   }
   // The ticket is now under its new number: a second save addresses it there.
   标签_jzz->setText(q(number));
-  TicketPrintReport& print = ticket_print_report(station());
-  print.print_ticket_no = number;
-  print.print_ticket_variety = row.variety;
   标签_其它->setText(kSaved);
   if (!tare_done_) return;
-  print.weight_deduction_summary = recalculation.results.summaries.weight;
-  print.price_deduction_summary = recalculation.results.summaries.price;
-  print.money_deduction_summary = recalculation.results.summaries.money;
-  print_purchase_ticket(station(), number, row.variety, this);
+  print_purchase_ticket(station(), {number, row.variety, recalculation.results.summaries}, this);
 }
 
 void TicketModifyWindow::delete_ticket() {

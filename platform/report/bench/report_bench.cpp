@@ -73,11 +73,11 @@ report::Table rows(int n) {
 class Fixed : public report::DataSource {
  public:
   explicit Fixed(report::Table t) : t_(std::make_shared<report::Table>(std::move(t))) {}
-  bool fetch(const std::string&, const std::string&, report::Table* out) override {
+  bool fetch(const db::Query&, report::Table* out) override {
     *out = *t_;
     return true;
   }
-  std::shared_ptr<const report::Table> fetch_shared(const std::string&, const std::string&, std::string*) override {
+  std::shared_ptr<const report::Table> fetch_shared(const db::Query&, std::string*) override {
     return t_;
   }
 
@@ -197,10 +197,18 @@ void BM_DataFilePdf10000Rows(benchmark::State& state) {
     }
     if (!db.commit()) std::abort();
   }
+  // The station's report connection: the file opened read-only, kept.
+  db::Connection reader;
+  if (!reader.open(folder + "/sgdat.dat", "kqm3857", db::Connection::Access::ReadOnly)) {
+    state.SkipWithError(reader.last_error().c_str());
+    return;
+  }
   report::Report r;
   load(r);
-  r.set_connection("ODBC;DBQ=" + folder + "\\sgdat.dat;Driver={Microsoft Access Driver (*.mdb)};Pwd=kqm3857");
-  r.set_sql("select * from 查询_收购数据 order by 品名, 检质证号");
+  r.set_data_source(report::connection_source([&](std::string*) { return &reader; }));
+  report::Request request;
+  request.detail = db::Query("select * from 查询_收购数据 order by 品名, 检质证号");
+  r.apply(request);
   const std::string pdf = folder + "/long.pdf";
   for (auto _ : state) {
     if (!r.export_pdf(pdf)) state.SkipWithError("PDF not written");

@@ -108,8 +108,6 @@ class Runner {
   };
   struct LabelPlace;
 
-  static std::string detail_connection(const Report& r);
-  static std::string record_connection(const Report& r);
   static bool uses_page_count(Report& r);
   void lay_out_pages(Document& document, const PageSink& sink, int known_page_count);
   void fire_record();

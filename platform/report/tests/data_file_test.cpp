@@ -1,6 +1,6 @@
-// Reports over real data files: the engine's own connection through the
-// data layer, the connection string the station builds, the Jet forms of
-// the report SQL, and the stored-query views.
+// Reports over real data files: the engine reading through a read-only
+// connection its owner keeps, bound values, the Jet forms of the report SQL,
+// and the stored-query views.
 #include "platform/db/connection.h"
 #include "platform/db/setup.h"
 #include "platform/report/display_viewer.h"
@@ -50,9 +50,19 @@ class DataFileReports : public ::testing::Test {
     add_ticket("J3", "大豆", QDateTime(QDate(2024, 3, 5), QTime(10, 0)), 5000, true, {});
     add_ticket("J4", "大豆", QDateTime(QDate(2024, 3, 5), QTime(11, 0)), 7000, false, {});   // no tare yet
     add_ticket("J5", "玉米", QDateTime(QDate(2024, 3, 4), QTime(11, 0)), 9000, true, {});   // the day before
-    // The station builds the path with "\" before the file name.
-    connection_ = "ODBC;DBQ=" + folder_ + "\\sgdat.dat;Driver={Microsoft Access Driver (*.mdb)};Pwd=" + kPassword;
+    // The owner's read-only connection, as the station keeps one.
+    source_ = report::connection_source([this](std::string* why) -> db::Connection* {
+      ++asked_;
+      if (!reader_.is_open() && !reader_.open(data_file_, kPassword, db::Connection::Access::ReadOnly)) {
+        *why = "打开数据文件失败：" + reader_.last_error();
+        return nullptr;
+      }
+      return &reader_;
+    });
   }
+
+  // A report reading through the owner's connection.
+  void route(report::Report& r) { r.set_data_source(source_); }
 
   void add_ticket(const std::string& no, const std::string& variety, const QDateTime& date, double net, bool tare,
                   const std::vector<std::pair<std::string, double>>& params) {
@@ -73,37 +83,30 @@ class DataFileReports : public ::testing::Test {
     return pdf_lines(pdf);
   }
 
-  int open_descriptors_on_data_file() const {
-    int n = 0;
-    const std::string target = std::filesystem::canonical(data_file_).string();
-    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
-      std::error_code ec;
-      const auto link = std::filesystem::read_symlink(e.path(), ec);
-      if (!ec && link.string() == target) ++n;
-    }
-    return n;
-  }
-
   QTemporaryDir dir_;
-  std::string folder_, data_file_, connection_;
+  std::string folder_, data_file_;
   db::Connection db_;
+  db::Connection reader_;
+  int asked_ = 0;
+  std::shared_ptr<report::DataSource> source_;
 };
 
-std::string ticket_sql(const std::string& no) {
-  return "SELECT 收购数据表.*, 查询_扩展参数.* FROM 收购数据表 LEFT JOIN 查询_扩展参数 ON 收购数据表.检质证号 = "
-         "查询_扩展参数.jzzh where 检质证号='" + no + "'";
+report::Request ticket(const std::string& no) {
+  return rows_of("SELECT 收购数据表.*, 查询_扩展参数.* FROM 收购数据表 LEFT JOIN 查询_扩展参数 ON 收购数据表.检质证号 = "
+                 "查询_扩展参数.jzzh where 检质证号=?",
+                 {no});
 }
 
 TEST_F(DataFileReports, TicketShowsItsFieldsAndParameterColumns) {
   report::Report r;
   ASSERT_TRUE(r.load_from_text(kTicket)) << r.load_error();
-  r.set_connection(connection_);
-  r.set_sql(ticket_sql("J1"));
+  route(r);
+  r.apply(ticket("J1"));
   r.set_parameter("单位名称", "东风粮库");
   EXPECT_EQ(print(r), (std::vector<std::string>{"东风粮库收购票据", "检质证号：J1 品名：玉米 日期：2024年3月5日",
                                                 "净重：10000.00 水分：14.5 等级：2", "备注："}));
   // A ticket without parameter rows still prints: its parameter columns are empty.
-  r.set_sql(ticket_sql("J3"));
+  r.apply(ticket("J3"));
   EXPECT_EQ(print(r), (std::vector<std::string>{"东风粮库收购票据", "检质证号：J3 品名：大豆 日期：2024年3月5日",
                                                 "净重：5000.00 水分： 等级：", "备注："}));
 }
@@ -116,9 +119,9 @@ TEST_F(DataFileReports, JetFormsOfReportSqlRunThroughTheDataLayer) {
       "groups": [{"name": "g", "footer": {"height": 0.6, "controls": [
         {"type": "static", "text": "合计", "width": 3, "height": 0.6},
         {"type": "summary", "column": "净重", "align_column": "净重", "format": "#,##0.00"}]}}]}})"));
-  r.set_connection(connection_);
-  r.set_sql("SELECT count(*) as zs,a.品名 ,Sum(a.净重) AS 净重 FROM 查询_收购数据 AS a where "
-            "datediff('d',a.日期,#2024-3-5#)=0 and 皮检完成=TRUE  GROUP BY a.品名");
+  route(r);
+  r.apply(rows_of("SELECT count(*) as zs,a.品名 ,Sum(a.净重) AS 净重 FROM 查询_收购数据 AS a where "
+                  "datediff('d',a.日期,#2024-3-5#)=0 and 皮检完成=TRUE  GROUP BY a.品名"));
   report::DisplayViewer viewer;
   viewer.attach(&r);
   viewer.start();
@@ -133,11 +136,11 @@ TEST_F(DataFileReports, JetFormsOfReportSqlRunThroughTheDataLayer) {
 TEST_F(DataFileReports, StoredQueryViewsAreBroughtInStepBeforeEachRun) {
   report::Report r;
   ASSERT_TRUE(r.load_from_text(kTicket));
-  r.set_connection(connection_);
-  r.set_sql(ticket_sql("J2"));
+  route(r);
+  r.apply(ticket("J2"));
   int runs = 0;
   // The station's connection is the one that may rebuild the views; the
-  // engine's own connection only reads them.
+  // engine's connection only reads them.
   r.set_before_run([&] {
     ++runs;
     db_.bring_views_in_step();
@@ -156,7 +159,7 @@ TEST_F(DataFileReports, StoredQueryViewsAreBroughtInStepBeforeEachRun) {
 
   // A name of 参数名表 no ticket has yet: its column is there, blank.
   ASSERT_TRUE(db_.execute("INSERT INTO 参数名表 (参数编号, 参数名, 输入, 基本) VALUES ('21', '容重', 1, 0)"));
-  r.set_sql("select 检质证号, 容重 from 查询_收购数据 where 检质证号='J2'");
+  r.apply(rows_of("select 检质证号, 容重 from 查询_收购数据 where 检质证号=?", {"J2"}));
   report::DisplayViewer viewer;
   viewer.attach(&r);
   viewer.start();
@@ -170,8 +173,8 @@ TEST_F(DataFileReports, WithoutTheWriterTheEngineReadsTheViewsAsTheFileHoldsThem
   ASSERT_TRUE(db_.execute("INSERT INTO 参数名表 (参数编号, 参数名, 输入, 基本) VALUES ('21', '容重', 1, 0)"));
   report::Report r;
   ASSERT_TRUE(r.load_from_text(kTicket));
-  r.set_connection(connection_);
-  r.set_sql("select 检质证号, 容重 from 查询_收购数据 where 检质证号='J2'");
+  route(r);
+  r.apply(rows_of("select 检质证号, 容重 from 查询_收购数据 where 检质证号='J2'"));
   r.make_document();
   // Its connection does not rebuild them (it cannot write), and says so.
   EXPECT_EQ(r.record_count(), 0);
@@ -224,10 +227,12 @@ TEST_F(DataFileReports, ReportQueriesOnlyReadAndARefusalIsReported) {
           {"type": "subreport", "name": "SubReport1", "top": 0.7, "width": 12, "height": 1,
            "report": {"detail": {"columns": [{"name": "检斤员", "width": 3}]}}}]},
         "detail": {"columns": [{"name": "检斤员", "width": 3}]}})"));
-      r.set_connection(connection_);
-      if (where == 0) r.set_sql(sql);
-      if (where == 1) r.set_property("QuerySQL", sql);
-      if (where == 2) r.subreport("SubReport1")->set_sql(sql);
+      route(r);
+      report::Request request;
+      if (where == 0) request.detail = db::Query(sql);
+      if (where == 1) request.record = db::Query(sql);
+      if (where == 2) request.subreports = {{"SubReport1", db::Query(sql)}};
+      r.apply(request);
       report::DisplayViewer viewer;
       viewer.attach(&r);
       viewer.start();
@@ -249,44 +254,94 @@ TEST_F(DataFileReports, ReportQueriesOnlyReadAndARefusalIsReported) {
   EXPECT_EQ(db_.query("select * from 检斤员 where 检斤员='张三'") != 0, true);
 }
 
+TEST_F(DataFileReports, AConnectionThatMayWriteIsNotRead) {
+  // The source reads only a connection that refuses changes: handed the
+  // owner's writing connection, a template's query never runs on it.
+  auto writer = report::connection_source([this](std::string*) { return &db_; });
+  report::Report r;
+  ASSERT_TRUE(r.load_from_text(kTicket));
+  r.set_data_source(writer);
+  for (const char* sql : {"select * from 检斤员", "DELETE FROM 检斤员"}) {
+    r.apply(rows_of(sql));
+    r.make_document();
+    EXPECT_EQ(r.query_error(), "报表只从只读连接读数据") << sql;
+    EXPECT_EQ(r.record_count(), 0);
+  }
+  EXPECT_NE(db_.query("select * from 检斤员 where 检斤员='张三'"), 0);
+}
+
+TEST_F(DataFileReports, TypedValuesAreBoundNeverPartOfTheQuery) {
+  add_ticket("J'6", "玉米", QDateTime(QDate(2024, 3, 5), QTime(12, 0)), 100, true, {});
+  report::Report r;
+  ASSERT_TRUE(r.load_from_text(kTicket));
+  route(r);
+  struct Case {
+    std::string value;
+    int rows;
+  };
+  for (const Case& c : {Case{"J'6", 1}, Case{"x' or '1'='1", 0}, Case{"J1", 1}, Case{"?", 0}}) {
+    r.apply(rows_of("select * from 收购数据表 where 检质证号=?", {c.value}));
+    r.make_document();
+    EXPECT_EQ(r.query_error(), "") << c.value;
+    EXPECT_EQ(r.record_count(), c.rows) << c.value;
+  }
+  // A value given for no "?" (or one missing) is a failure, told.
+  r.apply(rows_of("select * from 收购数据表 where 检质证号=?"));
+  r.make_document();
+  EXPECT_NE(r.query_error(), "");
+  EXPECT_EQ(r.record_count(), 0);
+}
+
 TEST_F(DataFileReports, AFailingQueryIsReportedAndAGoodRunClearsIt) {
   report::Report r;
   ASSERT_TRUE(r.load_from_text(kTicket));
-  r.set_connection(connection_);
-  r.set_sql("select * from 查询_收购数据 where 没有的列 = 1");
+  route(r);
+  r.apply(rows_of("select * from 查询_收购数据 where 没有的列 = 1"));
   r.make_document();
   EXPECT_NE(r.query_error().find("没有的列"), std::string::npos) << r.query_error();
   EXPECT_EQ(r.record_count(), 0);
-  r.set_sql(ticket_sql("J1"));
+  r.apply(ticket("J1"));
   r.make_document();
   EXPECT_EQ(r.query_error(), "");
   EXPECT_EQ(r.record_count(), 1);
-  r.set_sql("");  // no query is no failure
+  r.apply(rows_of(""));  // no query is no failure
   r.make_document();
   EXPECT_EQ(r.query_error(), "");
-  // A file it cannot open.
-  r.set_connection("ODBC;DBQ=" + folder_ + "/none.dat;Pwd=" + kPassword);
-  r.set_sql(ticket_sql("J1"));
+  // A file it cannot open: the owner's reason.
+  reader_.close();
+  data_file_ = folder_ + "/none.dat";
+  r.apply(ticket("J1"));
   r.make_document();
   EXPECT_EQ(r.query_error().rfind("打开数据文件失败", 0), 0u) << r.query_error();
+  EXPECT_FALSE(std::filesystem::exists(data_file_)) << "never created";
+  // A report with no source at all.
+  report::Report alone;
+  ASSERT_TRUE(alone.load_from_text(kTicket));
+  alone.apply(ticket("J1"));
+  alone.make_document();
+  EXPECT_EQ(alone.query_error(), "报表没有数据来源");
+  EXPECT_EQ(alone.record_count(), 0);
 }
 
-TEST_F(DataFileReports, TheReportHoldsNoConnectionBetweenRuns) {
-  EXPECT_GT(open_descriptors_on_data_file(), 0);  // the count sees an open connection
-  db_.close();
-  ASSERT_EQ(open_descriptors_on_data_file(), 0);
+TEST_F(DataFileReports, ARunHoldsNothingOfTheFileAndTheOwnersNextConnectionIsRead) {
   report::Report r;
   ASSERT_TRUE(r.load_from_text(kTicket));
-  r.set_connection(connection_);
-  r.set_sql(ticket_sql("J1"));
+  route(r);
+  r.apply(ticket("J1"));
   report::DisplayViewer viewer;
   viewer.attach(&r);
   viewer.start();
   EXPECT_EQ(r.record_count(), 1);
-  EXPECT_EQ(open_descriptors_on_data_file(), 0);
   r.make_document();
-  EXPECT_EQ(open_descriptors_on_data_file(), 0);
-  // So the file can be replaced under it (a restore) and the next run reads the new one.
+  EXPECT_EQ(asked_, 2) << "the connection is asked for at each query";
+  // Between runs the reader holds no lock: a write of the owner goes
+  // through at once.
+  db_.set_busy_timeout(0);
+  ASSERT_TRUE(db_.execute("UPDATE 收购数据表 SET 姓名 = '改' WHERE 检质证号 = 'J1'")) << db_.last_error();
+  // The owner closes its connections and replaces the file (a restore);
+  // the next run reads the new file through the connection opened anew.
+  db_.close();
+  reader_.close();
   ASSERT_TRUE(std::filesystem::remove(data_file_));
   db::NewDataFile fresh;
   fresh.unit_name = "新";
@@ -295,21 +350,23 @@ TEST_F(DataFileReports, TheReportHoldsNoConnectionBetweenRuns) {
   std::string error;
   ASSERT_TRUE(db::create_data_file(data_file_, fresh, &error)) << error;
   viewer.refresh();
+  EXPECT_EQ(r.query_error(), "");
   EXPECT_EQ(r.record_count(), 0);
 }
 
-TEST_F(DataFileReports, AWrongPasswordOrMissingFileGivesAnEmptyReport) {
-  const std::string wrong = "ODBC;DBQ=" + data_file_ + ";Driver={Microsoft Access Driver (*.mdb)};Pwd=nope";
-  const std::string missing = "ODBC;DBQ=" + folder_ + "/none.dat;Driver={Microsoft Access Driver (*.mdb)};Pwd=" + kPassword;
-  for (const std::string& c : {wrong, missing, std::string("ODBC;Pwd=kqm3857"), std::string()}) {
+TEST_F(DataFileReports, AConnectionThatDoesNotOpenGivesAnEmptyReport) {
+  for (const std::string& file : {folder_ + "/none.dat", std::string()}) {
+    data_file_ = file;
+    reader_.close();
     report::Report r;
     ASSERT_TRUE(r.load_from_text(kTicket));
-    r.set_connection(c);
-    r.set_sql(ticket_sql("J1"));
+    route(r);
+    r.apply(ticket("J1"));
     r.set_parameter("单位名称", "东风粮库");
     EXPECT_EQ(print(r), (std::vector<std::string>{"东风粮库收购票据", "检质证号： 品名： 日期：", "净重： 水分： 等级：", "备注："}))
-        << c;
+        << file;
     EXPECT_EQ(r.record_count(), 0);
+    EXPECT_EQ(r.query_error().rfind("打开数据文件失败", 0), 0u) << r.query_error();
   }
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/none.dat"));  // never created
 }
@@ -324,9 +381,11 @@ TEST_F(DataFileReports, SubReportAndRecordSetReadTheSameFile) {
       {"type": "memo", "text": "付款单 [#单号#] [#收款人#] [#实付:0.00#]", "width": 12, "height": 0.6},
       {"type": "subreport", "name": "SubReport1", "top": 0.7, "width": 12, "height": 1,
        "report": {"detail": {"columns": [{"name": "检质证号", "width": 3}, {"name": "净重", "width": 3}]}}}]}})"));
-  r.set_property("ConnectionString", connection_);
-  r.set_property("QuerySQL", "select * from 付款单 where 单号='P1'");
-  r.subreport("SubReport1")->set_sql("select * from 收购数据表 where 品名='大豆' order by 检质证号");
+  route(r);
+  report::Request request;
+  request.record = db::Query("select * from 付款单 where 单号=?", {"P1"});
+  request.subreports = {{"SubReport1", db::Query("select * from 收购数据表 where 品名=? order by 检质证号", {"大豆"})}};
+  ASSERT_TRUE(r.apply(request));
   EXPECT_EQ(print(r), (std::vector<std::string>{"付款单 P1 售粮人J1 300.00", "检质证号 净重", "J3 5000", "J4 7000"}));
 }
 

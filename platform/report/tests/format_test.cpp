@@ -1,4 +1,4 @@
-// Value formats, connection strings and font names.
+// Value formats and font names.
 #include "platform/report/data_source.h"
 #include "platform/report/detail/document.h"
 #include "platform/report/tests/support.h"
@@ -53,37 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{B(false), "√|", ""}, FormatCase{B(true), "有", "有"}, FormatCase{T("14.5"), "0.00", "14.50"},
                       FormatCase{T("张三"), "0.00", "张三"}, FormatCase{T("张三"), "", "张三"}, FormatCase{Value(), "0.00", ""},
                       FormatCase{Value(), "", ""}));
-
-struct ConnectionCase {
-  std::string text;
-  bool valid;
-  std::string path;
-  std::string password;
-};
-
-class ConnectionString : public ::testing::TestWithParam<ConnectionCase> {};
-
-TEST_P(ConnectionString, GivesFileAndPassword) {
-  const ConnectionCase& c = GetParam();
-  const report::ConnectionInfo info = report::parse_connection_string(c.text);
-  EXPECT_EQ(info.valid, c.valid);
-  EXPECT_EQ(info.path, c.path);
-  EXPECT_EQ(info.password, c.password);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Forms, ConnectionString,
-    ::testing::Values(
-        // The form every report window builds, with the program folder as Linux writes it.
-        ConnectionCase{"ODBC;DBQ=/opt/粮站\\sgdat.dat;Driver={Microsoft Access Driver (*.mdb)};Pwd=kqm3857", true,
-                       "/opt/粮站/sgdat.dat", "kqm3857"},
-        ConnectionCase{"ODBC;DBQ=/opt/station/sgdat.dat;Driver={Microsoft Access Driver (*.mdb)};Pwd=", true,
-                       "/opt/station/sgdat.dat", ""},
-        ConnectionCase{"dbq=/a/b.dat;PWD={p;w}}d}", true, "/a/b.dat", "p;w}d"},
-        ConnectionCase{"ODBC; DBQ = /a/b.dat ; Pwd = x=1 ", true, "/a/b.dat", "x=1"},
-        ConnectionCase{"ODBC;Driver={Microsoft Access Driver (*.mdb)};Pwd=x", false, "", "x"},
-        ConnectionCase{"", false, "", ""}, ConnectionCase{"garbage without keys", false, "", ""},
-        ConnectionCase{"DBQ={C:\\station\\sgdat.dat}", true, "C:/station/sgdat.dat", ""}));
 
 TEST(FontNames, MapToInstalledFamilies) {
   const QStringList installed = QFontDatabase::families();

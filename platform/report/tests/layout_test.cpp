@@ -15,7 +15,6 @@ namespace {
 
 using namespace report_test;
 
-const char* const kConnection = "ODBC;DBQ=/srv/粮站\\sgdat.dat;Driver={Microsoft Access Driver (*.mdb)};Pwd=kqm3857";
 const char* const kTickets = "select * from 查询_收购数据";
 
 // A purchase list: a title, the unit name, the tickets, their total.
@@ -75,7 +74,6 @@ class ReportOutput : public ::testing::Test {
 
 TEST_F(ReportOutput, PrintsFieldsParametersAndTheTotal) {
   load(kList);
-  report_.set_connection(kConnection);
   report_.set_parameter("单位名称", "东风粮站");
   const auto lines = print_lines();
   ASSERT_GE(lines.size(), 6u) << pdf_text(files_.path("out.pdf"));
@@ -87,8 +85,7 @@ TEST_F(ReportOutput, PrintsFieldsParametersAndTheTotal) {
   EXPECT_EQ(lines[5], "2024030503 王五 469.75 2024年3月6日");
   EXPECT_EQ(lines[6], "合计 3,704.25");
   ASSERT_EQ(source_->calls.size(), 1u);
-  EXPECT_EQ(source_->calls[0].first, kConnection);
-  EXPECT_EQ(source_->calls[0].second, kTickets);
+  EXPECT_EQ(source_->calls[0], db::Query(kTickets)) << "the template's own query";
 }
 
 TEST_F(ReportOutput, PerRecordEventReadsFieldsAndSetsParametersShownOnThatRecord) {
@@ -229,26 +226,29 @@ TEST_F(ReportOutput, SubReportRunsItsOwnQueryOnTheParentsDataFile) {
       {"type": "subreport", "name": "SubReport1", "left": 1, "top": 1.4, "width": 15, "height": 1,
        "report": {"detail": {"columns": [{"name": "单号", "width": 3}, {"name": "净重", "width": 3}]}}},
       {"type": "static", "text": "以上", "top": 2.6, "width": 4, "height": 0.6}]}})");
-  report_.set_property("ConnectionString", kConnection);
-  report_.set_property("QuerySQL", "select * from 检斤出库单 where 单号='CK1'");
-  report_.set_parameter("单号", "CK1");
+  report::Request request;
+  request.record = db::Query("select * from 检斤出库单 where 单号='CK1'");
+  request.subreports = {{"SubReport1", db::Query("select * from 已改出库单 where 单号='CK1'")},
+                        {"staticbox1", db::Query("select * from 没有的表")}};
+  request.parameters = {{"单号", "CK1"}};
+  ASSERT_TRUE(report_.apply(request));
   ASSERT_NE(report_.subreport("SubReport1"), nullptr);
-  report_.subreport("SubReport1")->set_sql("select * from 已改出库单 where 单号='CK1'");
-  EXPECT_EQ(report_.subreport("staticbox1"), nullptr);
+  EXPECT_EQ(report_.subreport("SubReport1")->query().sql, "select * from 已改出库单 where 单号='CK1'");
+  EXPECT_EQ(report_.subreport("staticbox1"), nullptr) << "no sub-report: its query is passed over";
 
   const auto lines = print_lines();
   EXPECT_EQ(lines, (std::vector<std::string>{"单号：CK1 车号：吉A12345", "修改记录", "单号 净重", "CK1 30000",
                                              "CK1 29980", "以上"}))
       << pdf_text(files_.path("out.pdf"));
-  // The sub-report was given no connection string: it read the parent's file.
+  // The sub-report has no source of its own: it read through its parent's.
   ASSERT_EQ(source_->calls.size(), 2u);
-  EXPECT_EQ(source_->calls[1].first, kConnection);
+  EXPECT_EQ(source_->calls[1].sql, "select * from 已改出库单 where 单号='CK1'");
 }
 
 TEST_F(ReportOutput, EmptyAndFailingQueriesGiveAnEmptyReport) {
   for (const char* sql : {"", "select * from 没有的表"}) {
     load(kList);
-    report_.set_sql(sql);
+    report_.apply(report_test::rows_of(sql));
     report_.set_parameter("单位名称", "东风粮站");
     int events = 0;
     auto c = QObject::connect(&events_, &report::EventControl::fetch_record, [&] { ++events; });

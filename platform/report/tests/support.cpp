@@ -11,9 +11,9 @@ Table table(std::vector<std::string> columns, std::vector<std::vector<Value>> ro
   return Table(std::move(columns), rows);
 }
 
-bool MemorySource::fetch(const std::string& connection, const std::string& sql, Table* out) {
-  calls.emplace_back(connection, sql);
-  const auto it = tables_.find(sql);
+bool MemorySource::fetch(const db::Query& query, Table* out) {
+  calls.push_back(query);
+  const auto it = tables_.find(query.sql);
   if (it == tables_.end()) {
     *out = Table();
     return false;

@@ -28,18 +28,25 @@ inline Value D(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
 
 Table table(std::vector<std::string> columns, std::vector<std::vector<Value>> rows);
 
-// Answers the queries it was given; any other SQL fails. Remembers every
-// fetch it was asked for.
+// Answers the queries it was given (by their text); any other SQL fails.
+// Remembers every fetch it was asked for.
 class MemorySource : public report::DataSource {
  public:
   void add(const std::string& sql, Table rows) { tables_[sql] = std::move(rows); }
-  bool fetch(const std::string& connection, const std::string& sql, Table* out) override;
+  bool fetch(const db::Query& query, Table* out) override;
 
-  std::vector<std::pair<std::string, std::string>> calls;  // connection, sql
+  std::vector<db::Query> calls;
 
  private:
   std::map<std::string, Table> tables_;
 };
+
+// A request that only gives the report its detail rows.
+inline report::Request rows_of(const std::string& sql, db::Params params = {}) {
+  report::Request request;
+  request.detail = db::Query(sql, std::move(params));
+  return request;
+}
 
 // A temporary folder for templates and PDF files.
 class Files {

@@ -233,8 +233,9 @@ TEST(ReportTable, ADataFilesRowsAreTheValuesTheDataLayerGives) {
   ASSERT_TRUE(db.execute("INSERT INTO 收购数据扩展表 (检质证号, 参数名, 参数值) VALUES ('J1', '水分', 14.5), "
                          "('J3', '等级', 2)"))
       << db.last_error();
-  const std::string connection = "ODBC;DBQ=" + path + ";Pwd=" + fresh.data_password;
-  auto source = report::data_file_source();
+  db::Connection reader;
+  ASSERT_TRUE(reader.open(path, fresh.data_password, db::Connection::Access::ReadOnly)) << reader.last_error();
+  auto source = report::connection_source([&](std::string*) { return &reader; });
   for (const char* sql :
        {"select * from 收购数据表", "select * from 收购数据扩展表", "select * from 检斤员",
         "select 检质证号, 日期, 皮检完成 + 0 as n, 毛重 || '' as t, 1 as i, 2.5 as d, NULL as z, x'41' as b "
@@ -242,7 +243,7 @@ TEST(ReportTable, ADataFilesRowsAreTheValuesTheDataLayerGives) {
         "select count(*) as zs, sum(净重) as s, max(日期) as m from 收购数据表 group by 皮检完成"}) {
     SCOPED_TRACE(sql);
     std::string why;
-    auto table = source->fetch_shared(connection, sql, &why);
+    auto table = source->fetch_shared(db::Query(sql), &why);
     ASSERT_TRUE(table) << why;
     const int h = db.query(sql);
     ASSERT_NE(h, 0) << db.last_error();
@@ -260,7 +261,7 @@ TEST(ReportTable, ADataFilesRowsAreTheValuesTheDataLayerGives) {
   }
   // A query that fails gives no table and says why.
   std::string why;
-  EXPECT_FALSE(source->fetch_shared(connection, "select 无此列 from 收购数据表", &why));
+  EXPECT_FALSE(source->fetch_shared(db::Query("select 无此列 from 收购数据表"), &why));
   EXPECT_NE(why.find("无此列"), std::string::npos) << why;
 }
 

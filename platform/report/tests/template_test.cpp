@@ -33,8 +33,8 @@ TEST(TemplateLoad, ReadsEveryPart) {
   EXPECT_DOUBLE_EQ(r.page().page_width(), 21.0);
   EXPECT_DOUBLE_EQ(r.page().page_height(), 9.3);
   EXPECT_DOUBLE_EQ(r.page().margin_top, 0.5);
-  EXPECT_EQ(r.sql(), "select * from 收购数据表");
-  EXPECT_EQ(r.record_sql(), "select * from 付款单");
+  EXPECT_EQ(r.query(), db::Query("select * from 收购数据表"));
+  EXPECT_EQ(r.record_query(), db::Query("select * from 付款单"));
   EXPECT_TRUE(r.has_parameter("单位名称"));
   EXPECT_EQ(r.parameter("单位名称"), "某粮站");
   EXPECT_TRUE(r.has_parameter("备注"));
@@ -66,7 +66,6 @@ TEST(TemplateLoad, ParametersAreSetFromTextAndMissingOnesAreIgnored) {
   EXPECT_TRUE(r.set_control_text("MemoBox1", "x"));
   EXPECT_FALSE(r.set_control_text("合计净重", "x"));  // a summary box has no text
   EXPECT_FALSE(r.set_control_text("nothing", "x"));
-  EXPECT_FALSE(r.set_property("NoSuchProperty", "x"));
 }
 
 TEST(TemplateLoad, ReloadDiscardsWhatWasAddedAtRunTime) {
@@ -78,16 +77,53 @@ TEST(TemplateLoad, ReloadDiscardsWhatWasAddedAtRunTime) {
   r.add_field("水分", "水分");
   r.add_column("水分", "水分", "水分", 2, false);
   r.detail().group(0)->footer.add_summary_box("水分", "水分");
-  r.set_sql("select 1");
+  r.apply(rows_of("select 1"));
   r.set_parameter("单位名称", "改过");
   r.set_control_text("staticbox1", "改过");
   ASSERT_TRUE(r.load(path));
   EXPECT_EQ(r.detail().columns.size(), 2u);
   EXPECT_TRUE(r.detail().fields.empty());
   EXPECT_EQ(r.detail().group(0)->footer.control_count(), 1);
-  EXPECT_EQ(r.sql(), "select * from 收购数据表");
+  EXPECT_EQ(r.query().sql, "select * from 收购数据表");
   EXPECT_EQ(r.parameter("单位名称"), "某粮站");
   EXPECT_EQ(r.control("staticbox1")->text, "收购票据");
+}
+
+TEST(TemplateLoad, ARequestSetsWhatItNamesAndKeepsTheRest) {
+  Files files;
+  const std::string path = files.write("t.grf", kGood);
+  report::Report r;
+  report::Request opening;
+  opening.template_path = path;
+  ASSERT_TRUE(r.apply(opening));
+  EXPECT_EQ(r.query().sql, "select * from 收购数据表") << "unset: the template's own query";
+  r.add_field("水分", "水分");
+
+  report::Request query;
+  query.detail = db::Query("select * from 收购数据表 where 姓名=? and 净重>?", {"O'Neil", 12.5});
+  query.record = db::Query("select * from 付款单 where 单号=?", {"P1"});
+  query.parameters = {{"单位名称", "第二粮站"}, {"没有的参数", "x"}};
+  query.texts = {{"staticbox1", "日报"}, {"没有的框", "x"}};
+  query.document_name = "J1";
+  ASSERT_TRUE(r.apply(query)) << "no template asked for";
+  EXPECT_EQ(r.query(), db::Query("select * from 收购数据表 where 姓名=? and 净重>?", {"O'Neil", 12.5}));
+  EXPECT_EQ(r.record_query(), db::Query("select * from 付款单 where 单号=?", {"P1"}));
+  EXPECT_EQ(r.parameter("单位名称"), "第二粮站");
+  EXPECT_FALSE(r.has_parameter("没有的参数"));
+  EXPECT_EQ(r.control("staticbox1")->text, "日报");
+  EXPECT_EQ(r.document_name(), "J1");
+  EXPECT_NE(r.detail().field("水分"), nullptr) << "no template read: what was added stays";
+
+  // Always reads the file again; a file that does not load leaves the report
+  // empty, with the request's query all the same.
+  ASSERT_TRUE(r.apply(opening));
+  EXPECT_EQ(r.detail().field("水分"), nullptr);
+  report::Request missing;
+  missing.template_path = files.path("none.grf");
+  missing.detail = db::Query("select 1");
+  EXPECT_FALSE(r.apply(missing));
+  EXPECT_FALSE(r.is_loaded());
+  EXPECT_EQ(r.query().sql, "select 1");
 }
 
 TEST(TemplateLoad, AcceptsAByteOrderMark) {
@@ -123,7 +159,7 @@ TEST_P(BrokenTemplate, FailsAndLeavesAnEmptyReportThatStillRuns) {
   EXPECT_TRUE(r.detail().columns.empty());
   EXPECT_EQ(r.report_header().control_count(), 0);
   EXPECT_FALSE(r.has_parameter("单位名称"));
-  EXPECT_EQ(r.sql(), "");
+  EXPECT_TRUE(r.query().empty());
 
   // Still runs: one blank page, no rows, and a print to a file works.
   const report::Document doc = r.make_document();

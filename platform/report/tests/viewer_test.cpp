@@ -88,18 +88,18 @@ TEST_F(Viewers, SqlAndParametersSetBeforeRefreshShowInIt) {
   report::DisplayViewer viewer;
   viewer.attach(&report_);
   viewer.start();
-  report_.set_sql("select * from 查询_收购数据 where 品名='大豆'");
+  report_.apply(report_test::rows_of("select * from 查询_收购数据 where 品名='大豆'"));
   report_.set_parameter("parameter1", "品名=\"大豆\"");
   report_.set_control_text("staticbox2", "2024年3月5日 品名=大豆");
   viewer.refresh();
   EXPECT_EQ(grid_rows(viewer), (Rows{{"T3", "大豆", "王五", "70.00"}, {"", "", "小计", "70.00"}}));
   EXPECT_EQ(viewer.data().header.page_texts(0),
             (std::vector<std::string>{"2024年3月5日 品名=大豆", "条件：品名=\"大豆\""}));
-  report_.set_sql("select * from 不存在");
+  report_.apply(report_test::rows_of("select * from 不存在"));
   viewer.refresh();
   EXPECT_EQ(viewer.row_count(), 0);
   EXPECT_EQ(viewer.column0_text(), "");
-  report_.set_sql("");
+  report_.apply(report_test::rows_of(""));
   viewer.refresh();
   EXPECT_EQ(viewer.row_count(), 0);
 }
@@ -212,7 +212,7 @@ TEST_F(Viewers, AReportFooterWithTotalsIsTheGridsLastRowUnderItsColumns) {
   viewer.hide_column("检质证号");
   EXPECT_EQ(viewer.row_texts(3), (std::vector<std::string>{"合计", "", "220.50"}));
   // No rows, no totals row: the grid stays empty.
-  report_.set_sql("select * from 没有的表");
+  report_.apply(report_test::rows_of("select * from 没有的表"));
   viewer.refresh();
   EXPECT_EQ(viewer.row_count(), 0);
   // Without totals it stays a page below the grid.
