@@ -50,6 +50,22 @@ function(station_add_render_test name)
   endif()
 endfunction()
 
+# A window test that also runs on a real X server under a window manager,
+# which gives the activation to a closed window's parent as a desktop does.
+function(station_add_window_manager_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  station_add_test(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
+  find_program(XVFB_RUN xvfb-run)
+  find_program(OPENBOX openbox)
+  if(XVFB_RUN AND OPENBOX)
+    string(REGEX REPLACE "_test$" "" base ${name})
+    add_test(NAME ${base}_under_window_manager
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+              ${PROJECT_SOURCE_DIR}/testing/with_window_manager.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(${base}_under_window_manager PROPERTIES TIMEOUT 180)
+  endif()
+endfunction()
+
 function(station_add_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})

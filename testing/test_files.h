@@ -16,6 +16,17 @@
 
 namespace test_files {
 
+// Whether the process holds the file open (Linux: its descriptors in /proc).
+inline bool holds_open(long long pid, const std::filesystem::path& file) {
+  std::error_code ec;
+  for (const std::filesystem::directory_entry& fd :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::error_code link_ec;
+    if (std::filesystem::read_symlink(fd.path(), link_ec) == file) return true;
+  }
+  return false;
+}
+
 // The bytes of a file; "" when it cannot be read (also for a folder).
 inline std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -19,7 +19,7 @@
 #include "shell/windows/login_window.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/program.h"
-#include "testing/build_variants.h"
+#include "testing/keyboard_walk.h"
 #include "tickets/windows/manual_weight_dialog.h"
 
 namespace {
@@ -30,15 +30,11 @@ using outbound::OutboundTicketPrintWindow;
 using outbound::OutboundTicketWindow;
 using tickets::ManualWeightDialog;
 
-std::string name_of(const QWidget* w) {
-  if (!w) return "(none)";
-  return w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName().toStdString();
-}
 
-class OutboundKeyboardDayTest : public harness::BuildTest {
+class OutboundKeyboardDayTest : public harness::KeyboardWalk {
  protected:
   void SetUp() override {
-    harness::BuildTest::SetUp();
+    harness::KeyboardWalk::SetUp();
     execute("INSERT INTO 出库计划 (计划号, 计划类型, 计划日期, 合同号, 发货单位, 收货单位, 发货地址, 收货地址, 品种, 数量, "
             "单价, 金额, 质量, 备注, 完成数量) VALUES "
             "('JH0001', '销售计划', #2024-3-1#, 'HT-01', '测试粮库', '北方粮贸', '五常市', '大连市', '玉米', 300000, "
@@ -54,38 +50,7 @@ class OutboundKeyboardDayTest : public harness::BuildTest {
     outbound::outbound_group(station).outbound_print_report.set_print_output_file(path("出库单.pdf"));
   }
 
-  int keystrokes = 0;
-
-  void key(Qt::Key k) {
-    ++keystrokes;
-    press(k);
-  }
-  void keys(const std::string& utf8) {
-    keystrokes += static_cast<int>(QString::fromStdString(utf8).size());
-    type_text(utf8);
-  }
-  void expect_ok(const std::string& text) {
-    ++keystrokes;
-    dialogs.expect_message(text);
-  }
-
-  void at(QWidget* window, QWidget* control, const std::string& step) {
-    const bool active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000);
-    settle();
-    EXPECT_TRUE(active) << step << ": the active window is " << name_of(QApplication::activeWindow()) << ", not "
-                        << name_of(window);
-    EXPECT_EQ(name_of(QApplication::focusWidget()), name_of(control)) << step;
-  }
-
-  void expect_manual_weight(const std::string& weight) {
-    dialogs.expect_window<ManualWeightDialog>([this, weight](ManualWeightDialog& d) {
-      at(&d, d.编辑框1, "the manual dialog opens");
-      keys(weight);
-      key(Qt::Key_Return);
-      at(&d, d.按钮1, "Enter goes to 确认");
-      key(Qt::Key_Return);
-    });
-  }
+  void expect_manual_weight(const std::string& weight) { KeyboardWalk::expect_manual_weight<ManualWeightDialog>(weight); }
 };
 
 TEST_P(OutboundKeyboardDayTest, ATicketWeighedTwiceAndPrintedWithTheKeyboardAlone) {

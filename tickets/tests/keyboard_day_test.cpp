@@ -20,7 +20,7 @@
 #include "shell/windows/login_window.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/program.h"
-#include "testing/build_variants.h"
+#include "testing/keyboard_walk.h"
 #include "tickets/windows/manual_weight_dialog.h"
 #include "tickets/windows/purchase_ticket_window.h"
 #include "tickets/windows/registration.h"
@@ -35,15 +35,11 @@ using tickets::ManualWeightDialog;
 using tickets::PurchaseTicketWindow;
 using tickets::TicketPrintWindow;
 
-std::string name_of(const QWidget* w) {
-  if (!w) return "(none)";
-  return w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName().toStdString();
-}
 
-class KeyboardDayTest : public harness::BuildTest {
+class KeyboardDayTest : public harness::KeyboardWalk {
  protected:
   void SetUp() override {
-    harness::BuildTest::SetUp();
+    harness::KeyboardWalk::SetUp();
     // 大豆: a typed price; 水分 checked between 10 and 30 in at most 4 bytes;
     // the seller's seven boxes.
     const std::pair<const char*, const char*> names[] = {{"1", "水分"},     {"2", "姓名"},     {"3", "身份证号"},
@@ -69,44 +65,7 @@ class KeyboardDayTest : public harness::BuildTest {
 
   // ---- the clerk's hands ------------------------------------------------------------
 
-  int keystrokes = 0;
-  int typed = 0;  // of them, characters of the data typed
-
-  void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    ++keystrokes;
-    press(k, modifiers);
-  }
-  void keys(const std::string& utf8) {
-    const int n = static_cast<int>(QString::fromStdString(utf8).size());
-    keystrokes += n;
-    typed += n;
-    type_text(utf8);
-  }
-  // A message box the clerk answers with Enter on its button.
-  void expect_ok(const std::string& text, const std::string& title = "") {
-    ++keystrokes;
-    dialogs.expect_message(text).title(title);
-  }
-
-  // The window that is active and the control that has the focus.
-  void at(QWidget* window, QWidget* control, const std::string& step) {
-    const bool active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000);
-    settle();
-    EXPECT_TRUE(active) << step << ": the active window is " << name_of(QApplication::activeWindow()) << ", not "
-                        << name_of(window);
-    EXPECT_EQ(name_of(QApplication::focusWidget()), name_of(control)) << step;
-  }
-
-  // A weight typed in the manual dialog, Enter to 确认 and Enter on it.
-  void expect_manual_weight(const std::string& weight) {
-    dialogs.expect_window<ManualWeightDialog>([this, weight](ManualWeightDialog& d) {
-      at(&d, d.编辑框1, "the manual dialog opens");
-      keys(weight);
-      key(Qt::Key_Return);
-      at(&d, d.按钮1, "Enter goes to 确认");
-      key(Qt::Key_Return);
-    });
-  }
+  void expect_manual_weight(const std::string& weight) { KeyboardWalk::expect_manual_weight<ManualWeightDialog>(weight); }
   void expect_cancelled_weighing() {
     dialogs.expect_window<ManualWeightDialog>([this](ManualWeightDialog& d) {
       at(&d, d.编辑框1, "the manual dialog opens again");

@@ -32,15 +32,7 @@ struct Build {
 
 void PrintTo(const Build& b, std::ostream* os) { *os << b.name; }
 
-// Whether the process has the file open (its descriptors in /proc).
-bool holds_open(qint64 pid, const fs::path& file) {
-  std::error_code ec;
-  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-    std::error_code link_ec;
-    if (fs::read_symlink(fd.path(), link_ec) == file) return true;
-  }
-  return false;
-}
+using test_files::holds_open;
 
 // The process that holds the flock on the file, by /proc/locks; 0 for none.
 qint64 flock_holder(const fs::path& file) {

@@ -41,15 +41,7 @@ TEST(StationOlderFolder, HoldsTheOlderTemplatesOverStations) {
   EXPECT_TRUE(fs::exists(older_folder / "station_setup")) << "the setup tool beside the program";
 }
 
-// Whether the process holds the file open (Linux: its descriptors in /proc).
-bool holds_open(qint64 pid, const fs::path& file) {
-  std::error_code ec;
-  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-    std::error_code link_ec;
-    if (fs::read_symlink(fd.path(), link_ec) == file) return true;
-  }
-  return false;
-}
+using test_files::holds_open;
 
 TEST(StationOlderProgram, StartsOnADemoOlderStationAndWaitsAtTheLogin) {
   QTemporaryDir demo;
