@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "shell/windows/login_window.h"
 #include "testing/build_variants.h"
 
 namespace harness {
@@ -50,6 +51,19 @@ class KeyboardWalk : public BuildTest {
     EXPECT_TRUE(active) << step << ": the active window is " << name_of(QApplication::activeWindow()) << ", not "
                         << name_of(window);
     EXPECT_EQ(name_of(QApplication::focusWidget()), name_of(control)) << step;
+  }
+
+  // The login answered from the keyboard: Tab from the operator to the
+  // password, the password typed, Enter.
+  void expect_keyboard_login() {
+    dialogs.expect_window<shell::LoginWindow>([this](shell::LoginWindow& login) {
+      at(&login, login.组合框_检斤员, "the login");
+      key(Qt::Key_Tab);
+      at(&login, login.编辑框_密码, "the password");
+      keys(kOperatorPassword);
+      key(Qt::Key_Return);
+      EXPECT_FALSE(login.isVisible());
+    });
   }
 
   // A weight typed in the manual weight dialog, Enter to 确认 and Enter on it.

@@ -16,7 +16,6 @@
 #include "outbound/windows/outbound_ticket_window.h"
 #include "outbound/windows/registration.h"
 #include "platform/text/text.h"
-#include "shell/windows/login_window.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/program.h"
 #include "testing/keyboard_walk.h"
@@ -62,12 +61,7 @@ TEST_P(OutboundKeyboardDayTest, ATicketWeighedTwiceAndPrintedWithTheKeyboardAlon
   ASSERT_TRUE(main.start());
   main.resize(1000, 700);
 
-  dialogs.expect_window<shell::LoginWindow>([this](shell::LoginWindow& login) {
-    at(&login, login.组合框_检斤员, "the login");
-    key(Qt::Key_Tab);
-    keys(kOperatorPassword);
-    key(Qt::Key_Return);
-  });
+  expect_keyboard_login();
   show(main);
   // 销售出库 is the second group; 出库检斤 its fourth item.
   at(&main, main.卷帘式菜单1->group_button(0), "after the login");

@@ -17,7 +17,6 @@
 #include <string>
 
 #include "formulas/tables.h"
-#include "shell/windows/login_window.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/program.h"
 #include "testing/keyboard_walk.h"
@@ -176,14 +175,7 @@ TEST_P(KeyboardDayTest, ThreeTicketsWithTheKeyboardAlone) {
   ASSERT_TRUE(main.start());
   main.resize(1000, 700);
 
-  dialogs.expect_window<shell::LoginWindow>([this](shell::LoginWindow& login) {
-    at(&login, login.组合框_检斤员, "the login");
-    key(Qt::Key_Tab);
-    at(&login, login.编辑框_密码, "the password");
-    keys(kOperatorPassword);
-    key(Qt::Key_Return);
-    EXPECT_FALSE(login.isVisible());
-  });
+  expect_keyboard_login();
   show(main);
   QToolButton* item = main.卷帘式菜单1->item_button(0, 0);
   ASSERT_NE(item, nullptr);
