@@ -4,7 +4,11 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <set>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -381,6 +385,56 @@ INSTANTIATE_TEST_SUITE_P(
         FreeNumberCase{"TheLargestNumberIsFree", {{kLargest - 40, kLargest - 1}}, {}, kLargest - 40, kLargest},
         FreeNumberCase{"EveryNumberToTheLargestIsTaken", {{kLargest - 40, kLargest}}, {}, kLargest - 40,
                        std::nullopt}));
+
+// Random files against counting on one number at a time: runs of taken
+// numbers around the points where the texts change length, longer numbers
+// that sort among a run's texts, and texts that only look like numbers.
+TEST_F(TicketStoreTest, FirstFreeNumberIsWhatCountingOnFindsOnRandomFiles) {
+  std::mt19937_64 rng(20240305);
+  auto pick = [&](long long low, long long high) {
+    return std::uniform_int_distribution<long long>(low, high)(rng);
+  };
+  const long long around[] = {0, 10, 99, 100, 999, 1000, 2024, 9999, 10000, 20240, -10, -100};
+  auto near = [&](long long spread) { return around[pick(0, std::size(around) - 1)] + pick(-spread, spread); };
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::set<std::string> taken;
+    ASSERT_TRUE(db_.execute("DELETE FROM 收购数据表"));
+    ASSERT_TRUE(db_.begin_transaction());
+    auto add = [&](const std::string& number) {
+      ASSERT_TRUE(db_.execute("INSERT OR IGNORE INTO 收购数据表 (检质证号, 品名) VALUES (?, '玉米')", {number}));
+      taken.insert(number);
+    };
+    for (long long runs = pick(1, 6); runs > 0; --runs) {
+      const long long from = near(150);
+      for (long long n = from, end = from + pick(1, 400); n < end; ++n) add(std::to_string(n));
+    }
+    for (long long crowds = pick(0, 4); crowds > 0; --crowds) {
+      const std::string head = std::to_string(near(50));
+      const long long width = pick(1, 3);
+      const long long tail_numbers = width == 1 ? 10 : width == 2 ? 100 : 1000;
+      for (long long k = 0, n = pick(1, tail_numbers); k < n; ++k)
+        add(head + std::to_string(tail_numbers + k).substr(1));
+    }
+    const char* const endings[] = {" ", "a", ".5", "e1", "x", "-", "0"};
+    for (int k = 0; k < 20; ++k) {
+      const std::string n = std::to_string(near(150));
+      switch (pick(0, 3)) {
+        case 0: add("0" + n); break;
+        case 1: add(n + endings[pick(0, std::size(endings) - 1)]); break;
+        case 2: add("+" + n); break;
+        default: add(n.substr(0, std::max<std::size_t>(1, n.size() - 1)) + "a"); break;
+      }
+    }
+    ASSERT_TRUE(db_.commit());
+    for (int q = 0; q < 40; ++q) {
+      const long long start = near(200);
+      long long free = start;
+      while (taken.count(std::to_string(free))) ++free;
+      ASSERT_EQ(store::first_free_ticket_number(db_, start), free) << "from " << start;
+    }
+  }
+}
 
 TEST_F(TicketStoreTest, AFailingStatementGivesNoFreeNumber) {
   for (int n = 1000; n < 1300; ++n) add_ticket(std::to_string(n), QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
