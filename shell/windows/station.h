@@ -71,12 +71,14 @@ class Station {
   // The data-file password setting, read at start.
   std::string data_file_password;
 
+  // The lock on the program folder, taken first at start and held for the
+  // whole run (hold_program_folder): one station per folder. Before the
+  // connections, so that a run ending any other way than by the stop
+  // sequence lets go of the folder only after every connection has closed.
+  db::FolderLock folder_lock;
+
   // The one data connection of the run.
   db::Connection database;
-
-  // The lock on the program folder, taken first at start and held for the
-  // whole run (hold_program_folder): one station per folder.
-  db::FolderLock folder_lock;
 
   // ---- shared state ----------------------------------------------------------
 
