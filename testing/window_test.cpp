@@ -59,13 +59,7 @@ void WindowTest::SetUp() {
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   folder = pattern;
 
-  db::NewDataFile new_file;
-  new_file.unit_name = kUnitName;
-  new_file.operator_name = kOperatorName;
-  new_file.operator_password = kOperatorPassword;
-  new_file.older_schema = older_build;
-  std::string error;
-  ASSERT_TRUE(db::create_data_file(path("sgdat.dat"), new_file, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(make_data_file(older_build));
 
   station.program_folder = folder;
   station.variants = older_build ? older_build::variants() : shell::Variants();
@@ -380,6 +374,17 @@ void WindowTest::execute(const std::string& sql, const db::Params& params) {
     database = &own;
   }
   EXPECT_TRUE(database->execute(sql, params)) << sql << ": " << database->last_error();
+}
+
+void WindowTest::make_data_file(bool older_schema) {
+  fs::remove(path("sgdat.dat"));
+  db::NewDataFile new_file;
+  new_file.unit_name = kUnitName;
+  new_file.operator_name = kOperatorName;
+  new_file.operator_password = kOperatorPassword;
+  new_file.older_schema = older_schema;
+  std::string error;
+  ASSERT_TRUE(db::create_data_file(path("sgdat.dat"), new_file, &error)) << error;
 }
 
 std::string WindowTest::path(const std::string& name) const { return (fs::path(folder) / name).string(); }

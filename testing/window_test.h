@@ -131,6 +131,10 @@ class WindowTest : public ::testing::Test {
   void write_file(const std::string& name, const std::string& bytes) const;
   // The names in a folder of the program folder (sorted); empty when missing.
   std::vector<std::string> list_folder(const std::string& name) const;
+  // A fresh data file of the fixture (its unit and operator) at
+  // sgdat.dat in the program folder, of the older or the newer schema, in
+  // place of one there; fails the test when it cannot be made.
+  void make_data_file(bool older_schema);
 
   // Set before SetUp runs (a derived fixture's SetUp): the fresh data file
   // gets the older build's schema, and the station the older variants.

@@ -53,19 +53,6 @@ class StartTest : public harness::BuildTest {
     return shell::run_station(run, program);
   }
 
-  // A fresh data file in place of the fixture's, of the older or the newer
-  // schema.
-  void replace_data_file(bool older_schema) {
-    fs::remove(path("sgdat.dat"));
-    db::NewDataFile fresh;
-    fresh.unit_name = kUnitName;
-    fresh.operator_name = kOperatorName;
-    fresh.operator_password = kOperatorPassword;
-    fresh.older_schema = older_schema;
-    std::string error;
-    ASSERT_TRUE(db::create_data_file(path("sgdat.dat"), fresh, &error)) << error;
-  }
-
   std::string open_failure() const { return "打开数据库文件" + folder + "/sgdat.dat失败!"; }
 
   static std::vector<std::string> with_lock_file(std::vector<std::string> names) {
@@ -213,7 +200,7 @@ TEST_P(UnwritableStartTest, ModesThatForbidWritingAsAUser) {
 // ---- the schema of the build ---------------------------------------------------------------
 
 TEST_P(StartTest, AFileOfTheOlderBuildOpensOnlyInTheOlderBuild) {
-  ASSERT_NO_FATAL_FAILURE(replace_data_file(true));
+  ASSERT_NO_FATAL_FAILURE(make_data_file(true));
   const std::string data_before = read_file("sgdat.dat");
   shell::MainWindow main(station);
   if (older()) {
@@ -232,7 +219,7 @@ TEST_P(StartTest, AFileOfTheOlderBuildOpensOnlyInTheOlderBuild) {
 }
 
 TEST_P(StartTest, AFileOfTheNewerSchemaOpensInBothBuilds) {
-  ASSERT_NO_FATAL_FAILURE(replace_data_file(false));
+  ASSERT_NO_FATAL_FAILURE(make_data_file(false));
   shell::MainWindow main(station);
   EXPECT_TRUE(main.start());
   EXPECT_TRUE(station.database.is_open());
